@@ -1,0 +1,128 @@
+// Start-up and shutdown of the library, and the blender map's memory.
+#include <tarnwell/core.h>
+
+#include <cstring>
+
+#include "core/reserve.h"
+#include "core/state.h"
+#include "core/window.h"
+#include "input/joystick.h"
+#include "input/mouse.h"
+#include "input/keyboard.h"
+#include "sound/card.h"
+#include "text/font_upper.h"
+
+namespace twl {
+
+void map_window(uint16_t first) {
+    State& s = state();
+    pc::Ems& ems = machine().ems();
+    s.window_page = first;
+    for (uint8_t k = 0; k < 4; ++k) ems.map_page(k, uint16_t(first + k), s.page_handle);
+}
+
+namespace {
+
+// Processor test: bits 12-14 of FLAGS can be set only from the 386 on; an
+// 8086/8088 reads all of 12-15 as set, whatever was written.
+bool is_386_or_later() {
+    pc::Cpu& cpu = machine().cpu();
+    uint16_t original = cpu.load_flags(0x0202);
+    uint16_t readback = cpu.load_flags(uint16_t(original | 0x7000));
+    cpu.load_flags(original);
+    if ((readback & 0xF000) == 0xF000) return false;
+    return (readback & 0x7000) != 0;
+}
+
+void install_default_font(State& s) {
+    std::memcpy(s.font.glyphs, machine().memory().at(pc::kRomSeg, pc::kRomFontOff), 128 * 8);
+    std::memcpy(s.font.glyphs[128], kDefaultFontUpper, sizeof kDefaultFontUpper);
+    std::memset(s.font.widths, 8, sizeof s.font.widths);
+    s.font.height = 8;
+}
+
+void fill_block(uint16_t block, uint8_t value) {
+    map_window(uint16_t(4 * (block - 1)));
+    std::memset(machine().memory().span(state().window_seg, 0, 0x10000), value, 0x10000);
+}
+
+}  // namespace
+
+}  // namespace twl
+
+using namespace twl;
+
+int16_t TWLinit(int16_t layers, int16_t slots) {
+    State& s = state();
+    pc::Machine& m = machine();
+    if (!is_386_or_later()) return 1;
+    install_default_font(s);
+
+    s.page_count = 0;
+    s.first_sound_page = uint16_t(4 * layers);
+    s.slot_count = uint8_t(slots);
+    int16_t needed = int16_t(4 * (layers + slots));
+    if (needed != 0) {
+        pc::FarAddr emm = m.memory().vector(0x67);
+        if (std::memcmp(m.memory().at(emm.seg, 10), s.manager_signature, 8) != 0) return 2;
+        if (int16_t(m.ems().unallocated_pages().value) < needed) return 3;
+        s.page_count = uint16_t(needed);
+        s.page_handle = m.ems().allocate(uint16_t(needed)).value;
+        s.window_seg = m.ems().page_frame().value;
+        if (slots != 0)
+            for (int b = layers + slots; b >= 1; --b) fill_block(uint16_t(b), 0x80);
+        if (layers != 0) {
+            for (int l = layers; l >= 1; --l) fill_block(uint16_t(l), 0);
+            map_window(0);
+        }
+    }
+    TWLcalibratejoy();
+    mouse_attach();
+    return 0;
+}
+
+void TWLclose(void) {
+    State& s = state();
+    keyboard_release();
+    sound_release();
+    if (s.page_count != 0) {
+        machine().ems().release(s.page_handle);
+        s.page_count = 0;
+    }
+    if (s.bmap_flag == 1) {
+        machine().dos().free(s.bmap_seg);
+        s.bmap_flag = 0;
+    }
+    mouse_release();
+}
+
+int16_t TWLid(void) { return int16_t(state().id); }
+
+uint16_t TWLframeseg(void) { return state().window_seg; }
+
+namespace {
+
+// 0 obtained, 1 DOS refused, 2 a map already exists.
+int16_t allocate_bmap() {
+    State& s = state();
+    if (s.bmap_flag == 1) return 2;
+    pc::DosResult r = machine().dos().allocate(0x1000);
+    if (!r) return 1;
+    s.bmap_seg = r.value;
+    s.bmap_flag = 1;
+    uint8_t* map = machine().memory().span(s.bmap_seg, 0, 0x10000);
+    for (int f = 0; f < 256; ++f) std::memset(map + f * 256, f, 256);
+    return 0;
+}
+
+}  // namespace
+
+int16_t TWLinitbmap(void) {
+    // The map's 64 KiB come out of the program's own memory reserve: hand
+    // them back to DOS, take the block, and check the reserve could not grow
+    // back over it.
+    uint32_t s1 = reserve_adjust(-65537);
+    int16_t result = allocate_bmap();
+    uint32_t s2 = reserve_adjust(65537);
+    return uint16_t(s2) == uint16_t(s1) ? result : 1;
+}

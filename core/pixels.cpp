@@ -1,0 +1,52 @@
+#include "core/pixels.h"
+
+#include <immintrin.h>
+
+namespace twl {
+
+namespace {
+
+void copy_transparent_bytes(uint8_t* dst, const uint8_t* src, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        if (src[i]) dst[i] = src[i];
+}
+
+void copy_transparent_sse2(uint8_t* dst, const uint8_t* src, size_t n) {
+    const __m128i zero = _mm_setzero_si128();
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        __m128i clear = _mm_cmpeq_epi8(s, zero);
+        __m128i out = _mm_or_si128(_mm_and_si128(clear, d), _mm_andnot_si128(clear, s));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), out);
+    }
+    copy_transparent_bytes(dst + i, src + i, n - i);
+}
+
+__attribute__((target("avx2"))) void copy_transparent_avx2(uint8_t* dst, const uint8_t* src, size_t n) {
+    const __m256i zero = _mm256_setzero_si256();
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+        __m256i clear = _mm256_cmpeq_epi8(s, zero);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_blendv_epi8(s, d, clear));
+    }
+    copy_transparent_sse2(dst + i, src + i, n - i);
+}
+
+using Kernel = void (*)(uint8_t*, const uint8_t*, size_t);
+
+Kernel pick_kernel() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? copy_transparent_avx2 : copy_transparent_sse2;
+}
+
+const Kernel kCopyTransparent = pick_kernel();
+
+}  // namespace
+
+void copy_transparent(uint8_t* dst, const uint8_t* src, size_t n) { kCopyTransparent(dst, src, n); }
+
+}  // namespace twl

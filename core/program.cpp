@@ -1,0 +1,28 @@
+#include <tarnwell/program.hpp>
+
+#include <new>
+
+#include "core/state.h"
+
+namespace twl {
+
+namespace {
+Program* g_current = nullptr;
+}
+
+Program::Program(pc::Machine& machine)
+    : machine_(machine),
+      state_(new (machine.memory().at(pc::Dos::kDataSeg, kStateOff)) State),
+      outer_(g_current) {
+    g_current = this;
+}
+
+Program::~Program() {
+    state_->~State();
+    g_current = outer_;
+}
+
+pc::Machine& machine() { return g_current->machine(); }
+State& state() { return g_current->state(); }
+
+}  // namespace twl

@@ -1,0 +1,67 @@
+#include "demo/startup.h"
+
+#include <string>
+
+#include <tarnwell/tarnwell.hpp>
+
+#include "core/state.h"
+
+namespace twl_demo {
+
+namespace {
+
+const char* init_message(int16_t code) {
+    switch (code) {
+        case 0: return "Ems setup ok";
+        case 1: return "twl requires a 386 cpu or better";
+        case 2: return "unable to find memory manager";
+        default: return "not enogh free EMS memory";
+    }
+}
+
+const char* bmap_message(int16_t code) {
+    return code == 0 ? "conventional memory setup ok" : "Not enough convetional memory";
+}
+
+// Until the title and menus are in: show layer 1 and end on a key.
+void placeholder() {
+    pc::Bios& bios = twl::machine().bios();
+    TWLcopylayer(1, 0);
+    bios.key_read();
+    TWLclose();
+    TWLinittext();
+}
+
+}  // namespace
+
+void program() {
+    pc::Bios& bios = twl::machine().bios();
+    bios.clear_text();
+    int16_t code = TWLinit(4, 0);
+    std::string line1 = init_message(code);
+    int16_t mapcode = TWLinitbmap();
+    std::string line2 = bmap_message(mapcode);
+    bios.print(line1);
+    bios.print(line2);
+    TWLwait(60);
+    if (code != 0 || mapcode != 0) {
+        TWLclose();
+        return;
+    }
+    TWLinitvga();
+    placeholder();
+}
+
+int run(int, char**) {
+    pc::MachineConfig config;
+    config.virtual_time = false;
+    pc::Machine machine(config);
+    twl::Program prog(machine);
+    try {
+        program();
+    } catch (const pc::PowerOff&) {
+    }
+    return 0;
+}
+
+}  // namespace twl_demo

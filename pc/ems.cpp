@@ -1,0 +1,146 @@
+#include "pc/ems.h"
+
+#include <cstring>
+
+#include "pc/machine.h"
+
+namespace pc {
+
+namespace {
+constexpr uint16_t kMaxHandles = 255;
+constexpr char kDeviceName[8] = {'E', 'M', 'M', 'X', 'X', 'X', 'X', '0'};
+}  // namespace
+
+Ems::Ems(Machine& m, EmsConfig cfg) : m_(m), cfg_(cfg), free_pages_(cfg.free_pages) {
+    if (free_pages_ > cfg_.total_pages) free_pages_ = cfg_.total_pages;
+    handles_.resize(1);
+    handles_[0].used = true;  // handle 0 belongs to the system and has no pages
+}
+
+void Ems::install() {
+    Memory& mem = m_.memory();
+    if (!cfg_.present) {
+        mem.set_vector(0x67, Machine::kIretStub);
+        return;
+    }
+    // Character-device header: next-driver link, attributes, strategy and
+    // interrupt entry offsets, then the 8-byte device name at offset 10.
+    uint8_t* hdr = mem.at(kDriverSeg, 0);
+    std::memset(hdr, 0, 18);
+    hdr[0] = hdr[1] = hdr[2] = hdr[3] = 0xFF;
+    hdr[5] = 0xC0;  // character device, supports IOCTL
+    std::memcpy(hdr + 10, kDeviceName, 8);
+    FarAddr entry{kDriverSeg, kEntryOff};
+    m_.register_code(entry, [this](Regs& r) {
+        EmsResult res;
+        switch (r.ah()) {
+            case 0x41: res = page_frame(); r.bx = res.value; break;
+            case 0x42: res = unallocated_pages(); r.bx = res.value; r.dx = cfg_.total_pages; break;
+            case 0x43: res = allocate(r.bx); r.dx = res.value; break;
+            case 0x44: res = map_page(r.al(), r.bx, r.dx); break;
+            case 0x45: res = release(r.dx); break;
+            case 0x47: res = save_mapping(r.dx); break;
+            case 0x48: res = restore_mapping(r.dx); break;
+            default: res.status = 0x84; break;  // function not supported
+        }
+        r.set_ah(res.status);
+    });
+    mem.set_vector(0x67, entry);
+}
+
+Ems::Handle* Ems::find(uint16_t handle) {
+    if (handle == 0 || handle >= handles_.size() || !handles_[handle].used) return nullptr;
+    return &handles_[handle];
+}
+
+uint8_t* Ems::page(uint16_t handle, uint16_t logical) {
+    Handle* h = find(handle);
+    if (!h || logical >= h->pages) return nullptr;
+    return h->storage.get() + size_t(logical) * kPageSize;
+}
+
+void Ems::apply(uint8_t phys, Mapping map) {
+    mapping_[phys] = map;
+    m_.memory().map_frame_page(phys, page(map.handle, map.logical));
+}
+
+EmsResult Ems::page_frame() {
+    m_.service_call();
+    return {kEmsOk, kFrameSeg};
+}
+
+EmsResult Ems::unallocated_pages() {
+    m_.service_call();
+    return {kEmsOk, free_pages_};
+}
+
+EmsResult Ems::allocate(uint16_t pages) {
+    m_.service_call();
+    if (pages == 0) return {kEmsZeroPages, 0};
+    if (pages > free_pages_) return {kEmsNotEnoughPages, 0};
+    uint16_t number = 1;
+    while (number < handles_.size() && handles_[number].used) ++number;
+    if (number > kMaxHandles) return {kEmsNoHandles, 0};
+    if (number == handles_.size()) handles_.emplace_back();
+    Handle& h = handles_[number];
+    h.used = true;
+    h.pages = pages;
+    h.storage.reset(new uint8_t[size_t(pages) * kPageSize]());
+    h.saved = false;
+    free_pages_ = uint16_t(free_pages_ - pages);
+    ++counters_.allocations;
+    return {kEmsOk, number};
+}
+
+EmsResult Ems::map_page(uint8_t phys, uint16_t logical, uint16_t handle) {
+    m_.service_call();
+    ++counters_.map_requests;
+    Handle* h = find(handle);
+    if (!h) return {kEmsBadHandle, 0};
+    if (phys > 3) return {kEmsBadPhysicalPage, 0};
+    if (logical == 0xFFFF) {  // unmap
+        apply(phys, Mapping{});
+        return {kEmsOk, 0};
+    }
+    if (logical >= h->pages) return {kEmsBadLogicalPage, 0};
+    apply(phys, Mapping{handle, logical});
+    return {kEmsOk, 0};
+}
+
+EmsResult Ems::release(uint16_t handle) {
+    m_.service_call();
+    Handle* h = find(handle);
+    if (!h) return {kEmsBadHandle, 0};
+    if (h->saved) return {kEmsContextSaved, 0};
+    // Nothing may keep showing storage that is about to go.
+    for (uint8_t k = 0; k < 4; ++k)
+        if (mapping_[k].handle == handle) apply(k, Mapping{});
+    free_pages_ = uint16_t(free_pages_ + h->pages);
+    *h = Handle{};
+    ++counters_.releases;
+    return {kEmsOk, 0};
+}
+
+EmsResult Ems::save_mapping(uint16_t handle) {
+    m_.service_call();
+    Handle* h = find(handle);
+    if (!h) return {kEmsBadHandle, 0};
+    if (h->saved) return {kEmsSaveAreaInUse, 0};
+    h->save_area = mapping_;
+    h->saved = true;
+    ++counters_.saves;
+    return {kEmsOk, 0};
+}
+
+EmsResult Ems::restore_mapping(uint16_t handle) {
+    m_.service_call();
+    Handle* h = find(handle);
+    if (!h) return {kEmsBadHandle, 0};
+    if (!h->saved) return {kEmsNoSavedContext, 0};
+    for (uint8_t k = 0; k < 4; ++k) apply(k, h->save_area[k]);
+    h->saved = false;
+    ++counters_.restores;
+    return {kEmsOk, 0};
+}
+
+}  // namespace pc

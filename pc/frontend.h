@@ -1,0 +1,34 @@
+// What a host front end sees of the machine: finished frames at each retrace,
+// and a chance to feed input in.
+#pragma once
+#include <cstdint>
+
+#include "pc/clock.h"
+
+namespace pc {
+
+class Machine;
+
+struct Frame {
+    uint64_t number = 0;        // retraces since the machine started
+    Nanos time{0};
+    bool text_mode = false;     // 80x25 text (B800) instead of 320x200 pixels (A000)
+    const uint8_t* pixels = nullptr;  // 64,000 bytes, mode 13h
+    const uint8_t* dac = nullptr;     // 256 x (r, g, b), 6 bits each
+    const uint8_t* text = nullptr;    // 80 x 25 x (character, attribute)
+    const uint8_t* font = nullptr;    // 8x8 glyphs for 0..127 (ROM)
+    const uint8_t* font_upper = nullptr;  // 8x8 glyphs for 128..255, or nullptr
+    uint8_t cursor_row = 0, cursor_col = 0;
+};
+
+class FrontEnd {
+public:
+    virtual ~FrontEnd() = default;
+    // Called at the start of each vertical retrace with what the monitor shows.
+    virtual void present(const Frame& frame) = 0;
+    // Called often at safe points: queue host input into the machine's devices,
+    // or call Machine::power_off() when the user closed the window.
+    virtual void pump(Machine&) {}
+};
+
+}  // namespace pc

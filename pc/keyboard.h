@@ -1,0 +1,34 @@
+// Keyboard controller: set-1 scan-code bytes through port 60h with IRQ 1.
+#pragma once
+#include <cstdint>
+#include <deque>
+
+namespace pc {
+
+class Machine;
+
+class Keyboard {
+public:
+    void attach(Machine& m);
+
+    // Bytes as the keyboard sends them (make, break = make | 80h, E0/E1 prefixes).
+    void send(uint8_t byte) { queue_.push_back(byte); }
+    // Press and release of a key: `scan` is the make code; extended keys of the
+    // grey cluster are sent with their E0 prefix.
+    void press(uint8_t scan, bool extended = false);
+    void release(uint8_t scan, bool extended = false);
+
+    // At a safe point: moves the next byte into the output buffer and requests
+    // IRQ 1 once the previous byte has been read.
+    void service();
+    bool idle() const { return queue_.empty() && !full_; }
+
+private:
+    Machine* m_ = nullptr;
+    std::deque<uint8_t> queue_;
+    uint8_t output_ = 0;   // 60h
+    bool full_ = false;
+    uint8_t port61_ = 0;   // 61h: bit 7 acknowledges the keyboard on XT-style handlers
+};
+
+}  // namespace pc

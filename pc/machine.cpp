@@ -1,0 +1,109 @@
+#include "pc/machine.h"
+
+namespace pc {
+
+namespace {
+// How often, in machine time, the front end is asked for input.
+constexpr Nanos kPumpInterval{1'000'000};  // 1 ms
+
+Nanos retrace_start(uint64_t k) {
+    return Nanos{int64_t(k) * kFramePeriod.count() + (kFramePeriod - kRetraceLength).count()};
+}
+}  // namespace
+
+Machine::Machine(MachineConfig cfg)
+    : cfg_(std::move(cfg)),
+      clock_(cfg_.virtual_time ? std::unique_ptr<Clock>(new VirtualClock) : std::unique_ptr<Clock>(new RealClock)),
+      cpu_(cfg_.cpu),
+      ems_(*this, cfg_.ems),
+      dos_(*this, cfg_.dos),
+      disk_(*this, cfg_.disk) {
+    for (int n = 0; n < 256; ++n) memory_.set_vector(uint8_t(n), kIretStub);
+    pic_.attach(*this);
+    vga_.attach(*this);
+    keyboard_.attach(*this);
+    bios_.attach(*this);
+    ems_.install();
+    dos_.install();
+    disk_.install();
+    next_frame_ = 0;
+}
+
+bool Machine::call(FarAddr at, Regs& r) {
+    auto it = code_.find(at.packed());
+    if (it == code_.end()) return false;
+    it->second(r);
+    return true;
+}
+
+void Machine::interrupt(uint8_t n, Regs& r) {
+    bool saved = if_;
+    if_ = false;
+    call(memory_.vector(n), r);
+    if_ = saved;
+}
+
+void Machine::idle() {
+    Nanos now = clock_->now();
+    Nanos until = now + kPumpInterval;
+    Nanos retrace = retrace_start(next_frame_);
+    if (retrace > now && retrace < until) until = retrace;
+    clock_->wait_until(until);
+    bus_access();
+}
+
+Frame Machine::current_frame() {
+    Frame f;
+    f.number = next_frame_;
+    f.time = clock_->now();
+    f.text_mode = bios_.mode() != 0x13;
+    f.pixels = memory_.at(kVgaSeg, 0);
+    f.dac = vga_.dac().data();
+    f.text = memory_.at(kTextSeg, 0);
+    f.font = memory_.at(kRomSeg, kRomFontOff);
+    f.cursor_col = memory_.read8(kBiosDataSeg, kBdaCursor);
+    f.cursor_row = memory_.read8(kBiosDataSeg, kBdaCursor + 1);
+    return f;
+}
+
+void Machine::present_due_frames() {
+    Nanos now = clock_->now();
+    while (now >= retrace_start(next_frame_)) {
+        if (front_end_) front_end_->present(current_frame());
+        ++frames_presented_;
+        ++next_frame_;
+    }
+}
+
+void Machine::safe_point() {
+    if (in_safe_point_) return;
+    in_safe_point_ = true;
+    struct Leave {
+        bool& flag;
+        ~Leave() { flag = false; }
+    } leave{in_safe_point_};
+
+    if (powered_off_) throw PowerOff();
+    uint64_t frames = frames_presented_;
+    present_due_frames();
+    Nanos now = clock_->now();
+    if (now >= next_pump_ || frames != frames_presented_) {
+        next_pump_ = now + kPumpInterval;
+        bios_.update_ticks();
+        if (front_end_) front_end_->pump(*this);
+        if (powered_off_) throw PowerOff();
+    }
+    keyboard_.service();
+    deliver_interrupts();
+}
+
+void Machine::deliver_interrupts() {
+    if (!if_) return;
+    for (int irq = pic_.next_pending(); irq >= 0; irq = pic_.next_pending()) {
+        pic_.acknowledge(irq);
+        Regs r;
+        interrupt(uint8_t(8 + irq), r);
+    }
+}
+
+}  // namespace pc

@@ -1,0 +1,135 @@
+// One virtual PC: a 386 with VGA, expanded memory and DOS, owning every device
+// by value. The program runs on the caller's thread; hardware interrupts are
+// delivered at safe points (port accesses, service calls, idle()) while the
+// interrupt flag is set.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "pc/bios.h"
+#include "pc/clock.h"
+#include "pc/cpu.h"
+#include "pc/disk.h"
+#include "pc/dos.h"
+#include "pc/ems.h"
+#include "pc/frontend.h"
+#include "pc/keyboard.h"
+#include "pc/memory.h"
+#include "pc/pic.h"
+#include "pc/ports.h"
+#include "pc/regs.h"
+#include "pc/vga.h"
+
+namespace pc {
+
+struct MachineConfig {
+    CpuModel cpu = CpuModel::i386;
+    EmsConfig ems;
+    DosConfig dos;
+    DiskConfig disk;
+    bool virtual_time = true;
+};
+
+// Thrown from a safe point once the machine has been switched off (the user
+// closed the window); the program's main catches it and ends.
+struct PowerOff : std::runtime_error {
+    PowerOff() : std::runtime_error("machine switched off") {}
+};
+
+class Machine {
+public:
+    using Code = std::function<void(Regs&)>;
+    static constexpr FarAddr kIretStub{0xF000, 0xFF53};
+
+    explicit Machine(MachineConfig cfg = {});
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    const MachineConfig& config() const { return cfg_; }
+    Memory& memory() { return memory_; }
+    Ports& ports() { return ports_; }
+    Clock& clock() { return *clock_; }
+    Cpu& cpu() { return cpu_; }
+    Pic& pic() { return pic_; }
+    Ems& ems() { return ems_; }
+    Dos& dos() { return dos_; }
+    Disk& disk() { return disk_; }
+    Bios& bios() { return bios_; }
+    Vga& vga() { return vga_; }
+    Keyboard& keyboard() { return keyboard_; }
+
+    // Port I/O: one bus access each.
+    uint8_t in(uint16_t port) {
+        bus_access();
+        return ports_.in(port);
+    }
+    void out(uint16_t port, uint8_t v) {
+        bus_access();
+        ports_.out(port, v);
+    }
+    uint64_t bus_accesses() const { return bus_accesses_; }
+
+    // Every INT service costs a bus access and is a safe point.
+    void service_call() { bus_access(); }
+    // A program waiting for something: lets time pass and interrupts in.
+    void idle();
+
+    // CLI / STI / PUSHF's IF bit.
+    void cli() { if_ = false; }
+    void sti() { if_ = true; safe_point(); }
+    bool interrupts_enabled() const { return if_; }
+
+    // Code at far addresses: handlers the BIOS, DOS, drivers or the program
+    // put behind interrupt vectors or hand to drivers.
+    void register_code(FarAddr at, Code code) { code_[at.packed()] = std::move(code); }
+    // Far call; false when nothing is registered there (a bare IRET/RETF).
+    bool call(FarAddr at, Regs& r);
+    // INT n through the vector table, with interrupts disabled inside.
+    void interrupt(uint8_t n, Regs& r);
+
+    void set_front_end(FrontEnd* fe) { front_end_ = fe; }
+    // Hands every retrace start passed since the last one to the front end.
+    void present_due_frames();
+    uint64_t frames_presented() const { return frames_presented_; }
+    Frame current_frame();
+
+    void power_off() { powered_off_ = true; }
+    bool powered_off() const { return powered_off_; }
+
+private:
+    void bus_access() {
+        ++bus_accesses_;
+        clock_->charge(kBusCost);
+        safe_point();
+    }
+    void safe_point();
+    void deliver_interrupts();
+
+    MachineConfig cfg_;
+    std::unique_ptr<Clock> clock_;
+    Memory memory_;
+    Ports ports_;
+    Cpu cpu_;
+    Pic pic_;
+    Vga vga_;
+    Keyboard keyboard_;
+    Bios bios_;
+    Ems ems_;
+    Dos dos_;
+    Disk disk_;
+
+    std::unordered_map<uint32_t, Code> code_;
+    FrontEnd* front_end_ = nullptr;
+    bool if_ = true;
+    bool in_safe_point_ = false;
+    bool powered_off_ = false;
+    uint64_t bus_accesses_ = 0;
+    uint64_t frames_presented_ = 0;
+    uint64_t next_frame_ = 1;      // number of the next retrace to present
+    Nanos next_pump_{0};
+};
+
+}  // namespace pc

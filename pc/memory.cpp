@@ -1,0 +1,33 @@
+#include "pc/memory.h"
+
+#include <cassert>
+#include <cstring>
+
+namespace pc {
+
+Memory::Memory() : ram_(new uint8_t[0x100000]()) {
+    floating_.fill(0xFF);
+    for (int k = 0; k < 4; ++k) map_frame_page(k, nullptr);
+}
+
+void Memory::map_frame_page(int k, uint8_t* page) {
+    if (!page) {
+        floating_.fill(0xFF);
+        page = floating_.data();
+    }
+    frame_[k] = page;
+}
+
+uint8_t* Memory::span(uint16_t seg, uint16_t off, size_t len) {
+    uint8_t* first = at(seg, off);
+#ifndef NDEBUG
+    uint32_t start = uint32_t(seg) * 16u + off;
+    for (uint32_t a = start; len && a < start + len - 1; ++a)
+        assert(linear(a + 1) == linear(a) + 1 && "run crosses unrelated frame pages");
+#else
+    (void)len;
+#endif
+    return first;
+}
+
+}  // namespace pc

@@ -1,0 +1,76 @@
+// The real-mode address space: 1 MiB addressed as segment:offset, with the
+// expanded-memory page frame routed through a page table instead of copied.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace pc {
+
+struct FarAddr {
+    uint16_t seg = 0;
+    uint16_t off = 0;
+    constexpr uint32_t linear() const { return uint32_t(seg) * 16u + off; }
+    constexpr uint32_t packed() const { return uint32_t(seg) << 16 | off; }
+    friend constexpr bool operator==(FarAddr, FarAddr) = default;
+};
+
+// Fixed places of the memory map.
+inline constexpr uint16_t kBiosDataSeg = 0x0040;   // 0040:0000 BIOS data area
+inline constexpr uint16_t kVgaSeg = 0xA000;        // A000:0000 mode 13h pixels
+inline constexpr uint16_t kTextSeg = 0xB800;       // B800:0000 80x25 colour text
+inline constexpr uint16_t kFrameSeg = 0xE000;      // E000:0000 expanded-memory page frame
+inline constexpr uint16_t kRomSeg = 0xF000;        // F000:0000 BIOS ROM
+inline constexpr uint16_t kRomFontOff = 0xFA6E;    // F000:FA6E 8x8 characters 0..127
+inline constexpr uint32_t kPageSize = 16384;       // one expanded-memory page
+
+class Memory {
+public:
+    Memory();
+
+    // Host pointer to one byte; addresses past 1 MiB wrap as on an 8086.
+    uint8_t* linear(uint32_t addr) {
+        addr &= 0xFFFFF;
+        uint32_t rel = addr - kFrameLinear;
+        if (rel < 4 * kPageSize) return frame_[rel / kPageSize] + rel % kPageSize;
+        return ram_.get() + addr;
+    }
+    uint8_t* at(uint16_t seg, uint16_t off) { return linear(uint32_t(seg) * 16u + off); }
+    uint8_t* at(FarAddr a) { return at(a.seg, a.off); }
+
+    // Pointer to `len` bytes that the caller will treat as one run. Debug builds
+    // check that the run does not cross a page-frame page whose successor is
+    // not the next host byte (unrelated pages mapped side by side).
+    uint8_t* span(uint16_t seg, uint16_t off, size_t len);
+
+    uint8_t read8(uint16_t seg, uint16_t off) { return *at(seg, off); }
+    uint16_t read16(uint16_t seg, uint16_t off) {
+        return uint16_t(read8(seg, off) | read8(seg, uint16_t(off + 1)) << 8);
+    }
+    void write8(uint16_t seg, uint16_t off, uint8_t v) { *at(seg, off) = v; }
+    void write16(uint16_t seg, uint16_t off, uint16_t v) {
+        write8(seg, off, uint8_t(v));
+        write8(seg, uint16_t(off + 1), uint8_t(v >> 8));
+    }
+
+    // Interrupt vector n: offset word, then segment word, at 0000:n*4.
+    FarAddr vector(uint8_t n) { return {read16(0, uint16_t(n * 4 + 2)), read16(0, uint16_t(n * 4))}; }
+    void set_vector(uint8_t n, FarAddr a) {
+        write16(0, uint16_t(n * 4), a.off);
+        write16(0, uint16_t(n * 4 + 2), a.seg);
+    }
+
+    // Page frame: physical page k shows `page` (16 KiB of host storage), or
+    // nothing (nullptr: the bus floats, reads give FFh).
+    void map_frame_page(int k, uint8_t* page);
+    uint8_t* frame_page(int k) const { return frame_[k]; }
+
+private:
+    static constexpr uint32_t kFrameLinear = uint32_t(kFrameSeg) * 16;
+    std::unique_ptr<uint8_t[]> ram_;
+    std::array<uint8_t*, 4> frame_{};
+    std::array<uint8_t, kPageSize> floating_{};  // what an unmapped page shows
+};
+
+}  // namespace pc

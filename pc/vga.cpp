@@ -1,0 +1,107 @@
+#include "pc/vga.h"
+
+#include "pc/machine.h"
+
+namespace pc {
+
+void Vga::attach(Machine& m) {
+    m_ = &m;
+    // 3C7h: write sets the DAC read index; read gives the DAC state (3 = reading).
+    m.ports().attach(0x3C7, 1, [this](uint16_t) { return uint8_t(reading_ ? 3 : 0); },
+                     [this](uint16_t, uint8_t v) { read_index_ = v; component_ = 0; reading_ = true; });
+    // 3C8h: DAC write index; 3C9h then takes red, green, blue.
+    m.ports().attach(0x3C8, 1, [this](uint16_t) { return write_index_; },
+                     [this](uint16_t, uint8_t v) { write_index_ = v; component_ = 0; reading_ = false; });
+    m.ports().attach(0x3C9, 1, [this](uint16_t) { return read_data(); },
+                     [this](uint16_t, uint8_t v) { write_data(v); });
+    // 3DAh: input status 1; bit 3 vertical retrace, bit 0 display disabled.
+    m.ports().attach(0x3DA, 1, [this](uint16_t) { return read_status(); }, nullptr);
+}
+
+void Vga::set_dac(int index, uint8_t r, uint8_t g, uint8_t b) {
+    dac_[index * 3] = r & 63;
+    dac_[index * 3 + 1] = g & 63;
+    dac_[index * 3 + 2] = b & 63;
+}
+
+uint8_t Vga::read_data() {
+    uint8_t v = dac_[read_index_ * 3 + component_];
+    if (++component_ == 3) {
+        component_ = 0;
+        ++read_index_;
+    }
+    return v;
+}
+
+void Vga::write_data(uint8_t v) {
+    dac_[write_index_ * 3 + component_] = v & 63;
+    if (++component_ == 3) {
+        component_ = 0;
+        ++write_index_;
+    }
+}
+
+Nanos Vga::next_edge(Nanos t) {
+    int64_t period = kFramePeriod.count();
+    int64_t base = t.count() / period * period;
+    int64_t start = base + period - kRetraceLength.count();
+    if (t.count() < start) return Nanos{start};
+    return Nanos{base + period};  // the end of the retrace now running
+}
+
+uint8_t Vga::read_status() {
+    // A program reading the status over and over without seeing a change is
+    // waiting for an edge: let the clock go straight (or sleep) to it.
+    uint64_t access = m_->bus_accesses();
+    Nanos now = m_->clock().now();
+    if (access == last_status_access_ + 1 && ((last_status_ & 8) != 0) == in_retrace(now)) {
+        m_->clock().wait_until(next_edge(now));
+        m_->present_due_frames();
+        now = m_->clock().now();
+    }
+    uint8_t v = in_retrace(now) ? 0x09 : 0x00;
+    last_status_access_ = access;
+    last_status_ = v;
+    ++status_reads_;
+    return v;
+}
+
+// The standard VGA power-on colours: 16 CGA colours, a 16-step grey ramp, then
+// a 24-hue ring at three saturations and three intensities, and 8 black.
+void Vga::load_default_palette() {
+    static constexpr uint8_t cga[16][3] = {
+        {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
+        {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
+        {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
+    static constexpr uint8_t grey[16] = {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};
+    // Per intensity, three saturations of five component steps from low to high.
+    static constexpr uint8_t steps[3][3][5] = {
+        {{0, 16, 31, 47, 63}, {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63}},
+        {{0, 7, 14, 21, 28}, {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28}},
+        {{0, 4, 8, 12, 16}, {8, 10, 12, 14, 16}, {11, 12, 13, 15, 16}}};
+    int i = 0;
+    for (auto& c : cga) set_dac(i++, c[0], c[1], c[2]);
+    for (uint8_t g : grey) set_dac(i++, g, g, g);
+    for (auto& intensity : steps)
+        for (auto& s : intensity) {
+            const uint8_t lo = s[0], hi = s[4];
+            // Blue to magenta to red to yellow to green to cyan and back to blue.
+            for (int h = 0; h < 24; ++h) {
+                int seg = h / 4, k = h % 4;
+                uint8_t up = s[k], down = s[4 - k];
+                uint8_t r = 0, g = 0, b = 0;
+                switch (seg) {
+                    case 0: r = up, g = lo, b = hi; break;
+                    case 1: r = hi, g = lo, b = down; break;
+                    case 2: r = hi, g = up, b = lo; break;
+                    case 3: r = down, g = hi, b = lo; break;
+                    case 4: r = lo, g = hi, b = up; break;
+                    case 5: r = lo, g = down, b = hi; break;
+                }
+                set_dac(i++, r, g, b);
+            }
+        }
+    while (i < 256) set_dac(i++, 0, 0, 0);
+}
+
+}  // namespace pc
