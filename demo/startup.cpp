@@ -52,16 +52,4 @@ void program() {
     placeholder();
 }
 
-int run(int, char**) {
-    pc::MachineConfig config;
-    config.virtual_time = false;
-    pc::Machine machine(config);
-    twl::Program prog(machine);
-    try {
-        program();
-    } catch (const pc::PowerOff&) {
-    }
-    return 0;
-}
-
 }  // namespace twl_demo

@@ -3,6 +3,11 @@
 // the core routine.
 #pragma once
 
-#include <cstdint>
-#include <string>
-#include <string_view>
+#include <tarnwell/core_calls.hpp>
+#include <tarnwell/draw_calls.hpp>
+#include <tarnwell/sprite_calls.hpp>
+#include <tarnwell/palette_calls.hpp>
+#include <tarnwell/text_calls.hpp>
+#include <tarnwell/files_calls.hpp>
+#include <tarnwell/input_calls.hpp>
+#include <tarnwell/sound_calls.hpp>

@@ -1,0 +1,3 @@
+#include "fixture.h"
+
+TEST_F(MachineTest, IdIsConstant) { EXPECT_EQ(TWLid(), 287); }
