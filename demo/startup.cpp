@@ -5,6 +5,7 @@
 #include <tarnwell/tarnwell.hpp>
 
 #include "core/state.h"
+#include "demo/facilities.h"
 
 namespace twl_demo {
 
@@ -35,14 +36,13 @@ void placeholder() {
 }  // namespace
 
 void program() {
-    pc::Bios& bios = twl::machine().bios();
-    bios.clear_text();
+    cls();
     int16_t code = TWLinit(4, 0);
     std::string line1 = init_message(code);
     int16_t mapcode = TWLinitbmap();
     std::string line2 = bmap_message(mapcode);
-    bios.print(line1);
-    bios.print(line2);
+    print_line(line1);
+    print_line(line2);
     TWLwait(60);
     if (code != 0 || mapcode != 0) {
         TWLclose();
