@@ -50,17 +50,20 @@ Nanos Vga::next_edge(Nanos t) {
 }
 
 uint8_t Vga::read_status() {
-    // A program reading the status over and over without seeing a change is
+    // A program reading the status back to back without seeing a change is
     // waiting for an edge: let the clock go straight (or sleep) to it.
+    constexpr Nanos kTightPoll{50'000};  // 50 µs between two reads of one loop
     uint64_t access = m_->bus_accesses();
     Nanos now = m_->clock().now();
-    if (access == last_status_access_ + 1 && ((last_status_ & 8) != 0) == in_retrace(now)) {
+    bool polling = access == last_status_access_ + 1 && now - last_status_time_ < kTightPoll;
+    if (polling && ((last_status_ & 8) != 0) == in_retrace(now)) {
         m_->clock().wait_until(next_edge(now));
         m_->present_due_frames();
         now = m_->clock().now();
     }
     uint8_t v = in_retrace(now) ? 0x09 : 0x00;
     last_status_access_ = access;
+    last_status_time_ = now;
     last_status_ = v;
     ++status_reads_;
     return v;

@@ -43,6 +43,7 @@ private:
     uint8_t component_ = 0;    // 0 red, 1 green, 2 blue: shared by reads and writes
     bool reading_ = false;     // 3C7h state: last index written was the read index
     uint64_t last_status_access_ = ~uint64_t(0);
+    Nanos last_status_time_{0};
     uint8_t last_status_ = 0;
     unsigned status_reads_ = 0;
 };
