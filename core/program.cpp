@@ -13,6 +13,7 @@ Program* g_current = nullptr;
 Program::Program(pc::Machine& machine)
     : machine_(machine),
       state_(new (machine.memory().at(pc::Dos::kDataSeg, kStateOff)) State),
+      reserve_bytes_(uint32_t(machine.dos().block_size(pc::Dos::kPsp) - pc::Dos::kProgramFixedParas) * 16),
       outer_(g_current) {
     g_current = this;
 }
@@ -24,5 +25,6 @@ Program::~Program() {
 
 pc::Machine& machine() { return g_current->machine(); }
 State& state() { return g_current->state(); }
+Program& program() { return *g_current; }
 
 }  // namespace twl

@@ -9,7 +9,8 @@ namespace twl {
 uint32_t reserve_size();
 // Shrinks (delta < 0) or grows (delta > 0) the reserve by |delta| bytes by
 // resizing the program's block, growing only as far as DOS allows; returns
-// the new size in bytes. Sizes are kept in whole paragraphs, rounded down.
+// the new size in bytes. The program's DOS block holds the whole paragraphs
+// of the reserve.
 uint32_t reserve_adjust(int32_t delta);
 
 }  // namespace twl

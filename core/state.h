@@ -129,5 +129,7 @@ inline constexpr uint16_t kStateOff = 0x0000;
 // twl::Program for the lifetime of a program run.
 pc::Machine& machine();
 State& state();
+class Program;
+Program& program();
 
 }  // namespace twl

@@ -1,3 +1,274 @@
+#include <algorithm>
+#include <cstring>
+
+#include "core/reserve.h"
+#include "core/window.h"
 #include "fixture.h"
 
-TEST_F(MachineTest, IdIsConstant) { EXPECT_EQ(TWLid(), 287); }
+namespace {
+
+bool all_bytes(const uint8_t* p, size_t n, uint8_t v) {
+    return std::all_of(p, p + n, [v](uint8_t b) { return b == v; });
+}
+
+pc::MachineConfig with(void (*edit)(pc::MachineConfig&)) {
+    pc::MachineConfig cfg;
+    edit(cfg);
+    return cfg;
+}
+
+// ---- start-up and shutdown ----
+
+TEST_F(MachineTest, InitWithFourLayers) {
+    EXPECT_EQ(TWLid(), 287);
+    ASSERT_EQ(TWLinit(4, 0), 0);
+    EXPECT_EQ(st().page_count, 16);
+    EXPECT_EQ(st().first_sound_page, 16);
+    EXPECT_EQ(st().slot_count, 0);
+    EXPECT_EQ(st().window_page, 0);
+    EXPECT_EQ(TWLframeseg(), pc::kFrameSeg);
+    for (uint16_t p = 0; p < 16; ++p) EXPECT_TRUE(all_bytes(machine->ems().page(st().page_handle, p), pc::kPageSize, 0));
+    EXPECT_EQ(TWLid(), 287);
+}
+
+TEST_F(MachineTest, InitWithLayersAndSoundSlots) {
+    ASSERT_EQ(TWLinit(2, 3), 0);
+    EXPECT_EQ(st().page_count, 20);
+    EXPECT_EQ(st().first_sound_page, 8);
+    EXPECT_EQ(machine->ems().unallocated_pages().value, 512 - 20);
+    for (uint16_t p = 0; p < 20; ++p)
+        EXPECT_TRUE(all_bytes(machine->ems().page(st().page_handle, p), pc::kPageSize, p < 8 ? 0 : 128)) << p;
+    // Layer 2 is pages 4-7: drawing on it lands there.
+    uint8_t* layer2 = twl::resolve_layer(2);
+    layer2[0] = 9;
+    EXPECT_EQ(machine->ems().page(st().page_handle, 4)[0], 9);
+}
+
+TEST_F(MachineTest, InitWithNothingLeavesExpandedMemoryAlone) {
+    ASSERT_EQ(TWLinit(0, 0), 0);
+    EXPECT_EQ(machine->ems().counters().allocations, 0u);
+    EXPECT_EQ(machine->ems().counters().map_requests, 0u);
+    EXPECT_EQ(TWLframeseg(), 0);
+    EXPECT_EQ(st().page_count, 0);
+}
+
+TEST_F(MachineTest, DefaultFontComesFromTheRom) {
+    ASSERT_EQ(TWLinit(0, 0), 0);
+    EXPECT_EQ(std::memcmp(st().font.glyphs['A'], mem().at(pc::kRomSeg, pc::kRomFontOff + 'A' * 8), 8), 0);
+    EXPECT_EQ(st().font.widths[200], 8);
+    EXPECT_EQ(st().font.height, 8);
+}
+
+struct InitFailure {
+    const char* name;
+    void (*configure)(pc::MachineConfig&);
+    int16_t layers;
+    int16_t expected;
+};
+
+class InitFailures : public MachineTest, public ::testing::WithParamInterface<InitFailure> {};
+
+TEST_P(InitFailures, ReturnTheirCodeWithNothingAllocated) {
+    const InitFailure& c = GetParam();
+    rebuild(with(c.configure));
+    EXPECT_EQ(TWLinit(c.layers, 0), c.expected);
+    EXPECT_EQ(st().page_count, 0);
+    EXPECT_EQ(machine->ems().counters().allocations, 0u);
+    EXPECT_EQ(st().mouse_found, 0);
+    TWLclose();
+    EXPECT_EQ(machine->ems().counters().releases, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, InitFailures,
+    ::testing::Values(
+        InitFailure{"i8086", [](pc::MachineConfig& c) { c.cpu = pc::CpuModel::i8086; }, 4, 1},
+        InitFailure{"i286", [](pc::MachineConfig& c) { c.cpu = pc::CpuModel::i286; }, 4, 1},
+        InitFailure{"i8086NoLayers", [](pc::MachineConfig& c) { c.cpu = pc::CpuModel::i8086; }, 0, 1},
+        InitFailure{"NoManager", [](pc::MachineConfig& c) { c.ems.present = false; }, 4, 2},
+        InitFailure{"FifteenPages", [](pc::MachineConfig& c) { c.ems.free_pages = 15; }, 4, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MachineTest, NoManagerIsFineWithoutLayers) {
+    rebuild(with([](pc::MachineConfig& c) { c.ems.present = false; }));
+    EXPECT_EQ(TWLinit(0, 0), 0);
+}
+
+TEST_F(MachineTest, AForeignHandlerOnVector67IsNoManager) {
+    mem().set_vector(0x67, {0x2000, 0});
+    std::memcpy(mem().at(0x2000, 10), "EMMXXXX1", 8);
+    EXPECT_EQ(TWLinit(4, 0), 2);
+}
+
+TEST_F(MachineTest, CloseTwiceReleasesOnce) {
+    ASSERT_EQ(TWLinit(4, 0), 0);
+    ASSERT_EQ(TWLinitbmap(), 0);
+    TWLclose();
+    TWLclose();
+    EXPECT_EQ(machine->ems().counters().releases, 1u);
+    EXPECT_EQ(st().bmap_flag, 0);
+    EXPECT_EQ(machine->ems().unallocated_pages().value, 512);
+}
+
+// ---- the blender map's memory ----
+
+TEST_F(MachineTest, BlenderMapMemoryIsFilledAsIdentity) {
+    ASSERT_EQ(TWLinitbmap(), 0);
+    EXPECT_EQ(st().bmap_flag, 1);
+    const uint8_t* map = mem().at(st().bmap_seg, 0);
+    for (int f : {0, 1, 77, 255})
+        for (int b : {0, 5, 255}) EXPECT_EQ(map[f * 256 + b], f);
+}
+
+TEST_F(MachineTest, SecondBlenderMapIsRefusedAndKeepsTheFirst) {
+    ASSERT_EQ(TWLinitbmap(), 0);
+    uint16_t seg = st().bmap_seg;
+    uint32_t reserve = twl::reserve_size();
+    mem().at(seg, 0)[0x1234] = 0xAB;
+    EXPECT_EQ(TWLinitbmap(), 1);
+    EXPECT_EQ(st().bmap_seg, seg);
+    EXPECT_EQ(mem().at(seg, 0)[0x1234], 0xAB);
+    EXPECT_EQ(twl::reserve_size(), reserve);
+}
+
+TEST_F(MachineTest, BlenderMapNeedsSixtyFourKilobytes) {
+    rebuild(with([](pc::MachineConfig& c) { c.dos.program_reserve = 60 * 1024; }));
+    uint32_t before = twl::reserve_size();
+    EXPECT_EQ(TWLinitbmap(), 1);
+    EXPECT_EQ(st().bmap_flag, 0);
+    EXPECT_EQ(twl::reserve_size(), before);
+}
+
+// ---- layers ----
+
+TEST_F(LayersTest, ResolvingCountsMappingRequests) {
+    machine->ems().reset_counters();
+    twl::resolve_layer(1);
+    EXPECT_EQ(machine->ems().counters().map_requests, 0u);
+    twl::resolve_layer(2);
+    twl::resolve_layer(2);
+    EXPECT_EQ(machine->ems().counters().map_requests, 4u);
+    EXPECT_EQ(st().window_page, 4);
+}
+
+TEST_F(LayersTest, CopyOntoItselfDoesNothing) {
+    machine->ems().reset_counters();
+    TWLcopylayer(2, 2);
+    TWLcopylayer(0, 0);
+    TWLcopytranslayer(3, 3);
+    EXPECT_EQ(machine->ems().counters().map_requests, 0u);
+}
+
+TEST_F(LayersTest, OffscreenCopyKeepsTheWindowAndCopiesTheTail) {
+    uint8_t* l2 = twl::resolve_layer(2);
+    for (int i = 0; i < 0x10000; ++i) l2[i] = uint8_t(i * 7 + 1);
+    twl::resolve_layer(4);
+    machine->ems().reset_counters();
+    TWLcopylayer(2, 3);
+    EXPECT_EQ(machine->ems().counters().map_requests, 12u);
+    EXPECT_EQ(st().window_page, 12);
+    EXPECT_EQ(mem().frame_page(0), machine->ems().page(st().page_handle, 12));
+    EXPECT_EQ(mem().frame_page(3), machine->ems().page(st().page_handle, 15));
+    uint8_t* l3 = twl::resolve_layer(3);
+    for (int i = 0; i < 0x10000; ++i) ASSERT_EQ(l3[i], uint8_t(i * 7 + 1)) << i;
+}
+
+TEST_F(LayersTest, CopyToTheScreenLeavesVideoBytesPastThePicture) {
+    uint8_t* vram = mem().at(pc::kVgaSeg, 0);
+    std::memset(vram + 64000, 0x33, 1536);
+    std::memset(twl::resolve_layer(1), 0x44, 0x10000);
+    TWLcopylayer(1, 0);
+    EXPECT_TRUE(all_bytes(vram, 64000, 0x44));
+    EXPECT_TRUE(all_bytes(vram + 64000, 1536, 0x33));
+    // and back: the layer's tail is not touched either
+    std::memset(vram, 0x55, 64000);
+    TWLcopylayer(0, 1);
+    uint8_t* l1 = twl::resolve_layer(1);
+    EXPECT_TRUE(all_bytes(l1, 64000, 0x55));
+    EXPECT_TRUE(all_bytes(l1 + 64000, 1536, 0x44));
+}
+
+struct Pair {
+    uint8_t src[2];
+    uint8_t dst[2];
+    uint8_t out[2];
+};
+
+TEST_F(LayersTest, TransparentCopyPairs) {
+    const Pair pairs[] = {{{0, 5}, {7, 7}, {7, 5}}, {{5, 0}, {7, 7}, {5, 7}},
+                          {{0, 0}, {7, 7}, {7, 7}}, {{5, 6}, {7, 7}, {5, 6}}};
+    for (int16_t dst : {int16_t(0), int16_t(3)}) {
+        uint8_t* s = twl::resolve_layer(2);
+        std::memset(s, 0, 0x10000);
+        for (int i = 0; i < 4; ++i) std::memcpy(s + 1000 + 2 * i, pairs[i].src, 2);
+        uint8_t* d = twl::resolve_layer(dst);
+        std::memset(d, 7, 0x10000);
+        TWLcopytranslayer(2, dst);
+        d = twl::resolve_layer(dst);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(d[1000 + 2 * i], pairs[i].out[0]) << "pair " << i << " layer " << dst;
+            EXPECT_EQ(d[1001 + 2 * i], pairs[i].out[1]) << "pair " << i << " layer " << dst;
+        }
+        EXPECT_TRUE(all_bytes(d, 1000, 7));  // an all-0 source changes nothing
+    }
+}
+
+TEST_F(LayersTest, ClearingTheScreenClearsTheWholeWindow) {
+    std::memset(mem().at(pc::kVgaSeg, 0), 9, 0x10000);
+    TWLclearlayer(0);
+    EXPECT_TRUE(all_bytes(mem().at(pc::kVgaSeg, 0), 0x10000, 0));
+}
+
+TEST_F(LayersTest, LayerNumbersOutsideTheRangeDoNothing) {
+    for (int16_t l : {int16_t(1), int16_t(2), int16_t(3), int16_t(4)}) std::memset(twl::resolve_layer(l), 0x11, 0x10000);
+    uint16_t page = st().window_page;
+    machine->ems().reset_counters();
+    for (int16_t bad : {int16_t(-1), int16_t(5), int16_t(0x4001), int16_t(-32768)}) {
+        TWLclearlayer(bad);
+        TWLcopylayer(bad, 1);
+        TWLcopylayer(1, bad);
+        TWLcopytranslayer(2, bad);
+        EXPECT_EQ(twl::resolve_layer(bad), nullptr);
+    }
+    EXPECT_EQ(machine->ems().counters().map_requests, 0u);
+    EXPECT_EQ(st().window_page, page);
+    for (uint16_t p = 0; p < 16; ++p) EXPECT_TRUE(all_bytes(machine->ems().page(st().page_handle, p), pc::kPageSize, 0x11));
+}
+
+TEST_F(MachineTest, OffscreenLayersNeedExpandedMemory) {
+    ASSERT_EQ(TWLinit(0, 0), 0);
+    std::memset(mem().at(pc::kVgaSeg, 0), 3, 0x10000);
+    TWLclearlayer(1);
+    TWLcopylayer(0, 1);
+    TWLcopylayer(1, 0);
+    EXPECT_TRUE(all_bytes(mem().at(pc::kVgaSeg, 0), 0x10000, 3));
+    EXPECT_EQ(machine->ems().counters().map_requests, 0u);
+}
+
+TEST_F(LayersTest, VideoModes) {
+    TWLinitvga();
+    EXPECT_EQ(machine->bios().mode(), 0x13);
+    TWLinittext();
+    EXPECT_EQ(machine->bios().mode(), 0x03);
+}
+
+// ---- the retrace wait ----
+
+TEST_F(MachineTest, WaitCalledInsideARetraceEndsAtTheNextStart) {
+    TWLwait(1);
+    pc::Nanos first = machine->clock().now();
+    ASSERT_TRUE(pc::Vga::in_retrace(first));
+    TWLwait(1);
+    pc::Nanos second = machine->clock().now();
+    EXPECT_NEAR(double((second - first).count()), double(pc::kFramePeriod.count()), 10'000.0);
+    TWLwait(3);
+    EXPECT_NEAR(double((machine->clock().now() - second).count()), 3.0 * pc::kFramePeriod.count(), 10'000.0);
+}
+
+TEST_F(MachineTest, WaitZeroMeans65536Retraces) {
+    uint64_t before = machine->frames_presented();
+    TWLwait(0);
+    EXPECT_EQ(machine->frames_presented() - before, 65536u);
+}
+
+}  // namespace

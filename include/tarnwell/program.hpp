@@ -17,10 +17,14 @@ public:
 
     pc::Machine& machine() { return machine_; }
     State& state() { return *state_; }
+    // The program's memory reserve in bytes, as the program's runtime counts
+    // it; its DOS block holds the whole paragraphs of it.
+    uint32_t& reserve_bytes() { return reserve_bytes_; }
 
 private:
     pc::Machine& machine_;
     State* state_;
+    uint32_t reserve_bytes_;
     Program* outer_;
 };
 
