@@ -4,14 +4,18 @@
 
 namespace pc {
 
-RealClock::RealClock() : start_(std::chrono::steady_clock::now()) {}
+Clock::Clock(bool virtual_time) : virtual_(virtual_time), start_(std::chrono::steady_clock::now()) {}
 
-Nanos RealClock::now() const {
+Nanos Clock::host_now() const {
     return std::chrono::duration_cast<Nanos>(std::chrono::steady_clock::now() - start_);
 }
 
-void RealClock::wait_until(Nanos t) {
-    std::this_thread::sleep_until(start_ + t);
+void Clock::wait_until(Nanos t) {
+    if (virtual_) {
+        if (t > now_) now_ = t;
+    } else {
+        std::this_thread::sleep_until(start_ + t);
+    }
 }
 
 }  // namespace pc

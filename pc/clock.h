@@ -11,37 +11,27 @@ using Nanos = std::chrono::nanoseconds;
 // on virtual time.
 inline constexpr Nanos kBusCost{1000};
 
+// Virtual time is deterministic: it advances only through charges and waits.
+// Real time follows the host's monotonic clock; charges cost nothing and
+// waiting sleeps.
 class Clock {
 public:
-    virtual ~Clock() = default;
-    virtual Nanos now() const = 0;
+    explicit Clock(bool virtual_time);
+
+    bool is_virtual() const { return virtual_; }
+    Nanos now() const { return virtual_ ? now_ : host_now(); }
     // Charges the cost of one bus access or service call.
-    virtual void charge(Nanos cost) = 0;
+    void charge(Nanos cost) {
+        if (virtual_) now_ += cost;
+    }
     // Blocks (real) or jumps (virtual) until `t`; never goes backwards.
-    virtual void wait_until(Nanos t) = 0;
-    virtual bool is_virtual() const = 0;
-};
+    void wait_until(Nanos t);
 
-// Deterministic time: advances only through charges and waits.
-class VirtualClock final : public Clock {
-public:
-    Nanos now() const override { return now_; }
-    void charge(Nanos cost) override { now_ += cost; }
-    void wait_until(Nanos t) override { if (t > now_) now_ = t; }
-    bool is_virtual() const override { return true; }
 private:
+    Nanos host_now() const;
+
+    bool virtual_;
     Nanos now_{0};
-};
-
-// Host monotonic time since the machine was built; waiting sleeps.
-class RealClock final : public Clock {
-public:
-    RealClock();
-    Nanos now() const override;
-    void charge(Nanos) override {}
-    void wait_until(Nanos t) override;
-    bool is_virtual() const override { return false; }
-private:
     std::chrono::steady_clock::time_point start_;
 };
 

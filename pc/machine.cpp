@@ -13,7 +13,7 @@ Nanos retrace_start(uint64_t k) {
 
 Machine::Machine(MachineConfig cfg)
     : cfg_(std::move(cfg)),
-      clock_(cfg_.virtual_time ? std::unique_ptr<Clock>(new VirtualClock) : std::unique_ptr<Clock>(new RealClock)),
+      clock_(cfg_.virtual_time),
       cpu_(cfg_.cpu),
       ems_(*this, cfg_.ems),
       dos_(*this, cfg_.dos),
@@ -26,7 +26,6 @@ Machine::Machine(MachineConfig cfg)
     ems_.install();
     dos_.install();
     disk_.install();
-    next_frame_ = 0;
 }
 
 bool Machine::call(FarAddr at, Regs& r) {
@@ -44,18 +43,17 @@ void Machine::interrupt(uint8_t n, Regs& r) {
 }
 
 void Machine::idle() {
-    Nanos now = clock_->now();
+    Nanos now = clock_.now();
     Nanos until = now + kPumpInterval;
-    Nanos retrace = retrace_start(next_frame_);
-    if (retrace > now && retrace < until) until = retrace;
-    clock_->wait_until(until);
+    if (next_frame_time_ > now && next_frame_time_ < until) until = next_frame_time_;
+    clock_.wait_until(until);
     bus_access();
 }
 
 Frame Machine::current_frame() {
     Frame f;
     f.number = next_frame_;
-    f.time = clock_->now();
+    f.time = clock_.now();
     f.text_mode = bios_.mode() != 0x13;
     f.pixels = memory_.at(kVgaSeg, 0);
     f.dac = vga_.dac().data();
@@ -67,11 +65,11 @@ Frame Machine::current_frame() {
 }
 
 void Machine::present_due_frames() {
-    Nanos now = clock_->now();
-    while (now >= retrace_start(next_frame_)) {
+    Nanos now = clock_.now();
+    while (now >= next_frame_time_) {
         if (front_end_) front_end_->present(current_frame());
         ++frames_presented_;
-        ++next_frame_;
+        next_frame_time_ = retrace_start(++next_frame_);
     }
 }
 
@@ -84,17 +82,17 @@ void Machine::safe_point() {
     } leave{in_safe_point_};
 
     if (powered_off_) throw PowerOff();
-    uint64_t frames = frames_presented_;
-    present_due_frames();
-    Nanos now = clock_->now();
-    if (now >= next_pump_ || frames != frames_presented_) {
+    Nanos now = clock_.now();
+    bool new_frame = now >= next_frame_time_;
+    if (new_frame) present_due_frames();
+    if (new_frame || now >= next_pump_) {
         next_pump_ = now + kPumpInterval;
         bios_.update_ticks();
         if (front_end_) front_end_->pump(*this);
         if (powered_off_) throw PowerOff();
     }
     keyboard_.service();
-    deliver_interrupts();
+    if (if_ && pic_.requested()) deliver_interrupts();
 }
 
 void Machine::deliver_interrupts() {

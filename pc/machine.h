@@ -51,7 +51,7 @@ public:
     const MachineConfig& config() const { return cfg_; }
     Memory& memory() { return memory_; }
     Ports& ports() { return ports_; }
-    Clock& clock() { return *clock_; }
+    Clock& clock() { return clock_; }
     Cpu& cpu() { return cpu_; }
     Pic& pic() { return pic_; }
     Ems& ems() { return ems_; }
@@ -102,14 +102,14 @@ public:
 private:
     void bus_access() {
         ++bus_accesses_;
-        clock_->charge(kBusCost);
+        clock_.charge(kBusCost);
         safe_point();
     }
     void safe_point();
     void deliver_interrupts();
 
     MachineConfig cfg_;
-    std::unique_ptr<Clock> clock_;
+    Clock clock_;
     Memory memory_;
     Ports ports_;
     Cpu cpu_;
@@ -128,7 +128,8 @@ private:
     bool powered_off_ = false;
     uint64_t bus_accesses_ = 0;
     uint64_t frames_presented_ = 0;
-    uint64_t next_frame_ = 1;      // number of the next retrace to present
+    uint64_t next_frame_ = 0;      // number of the next retrace to present
+    Nanos next_frame_time_ = kFramePeriod - kRetraceLength;  // when it starts
     Nanos next_pump_{0};
 };
 
