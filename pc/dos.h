@@ -31,7 +31,7 @@ enum DosError : uint16_t {
 struct DosResult {
     bool carry = false;   // the call failed; `value` is then the error code
     uint16_t value = 0;   // AX (or BX where the call says so)
-    uint16_t extra = 0;   // BX: largest block available after a failed 48h/4Ah
+    uint16_t extra = 0;   // BX: largest block available after a failed 48h/4Ah; DX after 42h
     explicit operator bool() const { return !carry; }
 };
 

@@ -1,0 +1,77 @@
+// Inner records of the disk model and its 8.3 name rules, shared by the
+// files that implement pc::Disk.
+#pragma once
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/disk.h"
+
+namespace pc {
+
+struct Disk::Drive {
+    bool exists = false;
+    int number = 0;                  // 0 = A
+    DriveConfig* cfg = nullptr;      // nullptr: a floppy drive without disk
+    std::filesystem::path root;      // canonical; empty when the folder is missing
+    std::vector<std::string> cwd;    // current directory, DOS names from the root
+};
+
+// One directory entry as DOS sees it.
+struct Disk::Entry {
+    std::string dos;                 // "NAME.EXT", "." or ".."
+    std::filesystem::path host;      // full host path
+    uint8_t attr = 0;
+    uint32_t size = 0;
+    std::filesystem::file_time_type time{};
+};
+
+struct Disk::OpenFile {
+    std::FILE* f = nullptr;
+    std::filesystem::path host;
+    int drive = 0;
+    uint8_t mode = 0;                // 0 read, 1 write, 2 both
+    uint32_t pos = 0;                // the DOS file pointer
+    long at = -1;                    // where the host stream stands; -1 unknown
+    bool wrote_last = false;         // the stream's last operation was a write
+    // Puts the host stream at the file pointer when it is not there, or when
+    // the direction changes (a C stream needs a seek between reads and writes).
+    bool sync(bool writing) {
+        if (at == long(pos) && wrote_last == writing) return true;
+        wrote_last = writing;
+        at = std::fseek(f, long(pos), SEEK_SET) == 0 ? long(pos) : -1;
+        return at >= 0;
+    }
+    ~OpenFile() {
+        if (f) std::fclose(f);
+    }
+};
+
+// A path taken apart: the host folder it leads to and, when the caller
+// wants the parent, the last component as given.
+struct Disk::Resolved {
+    int drive = 0;
+    std::vector<std::string> dos_dir;  // DOS names of the folder from the root
+    std::filesystem::path dir;         // that folder on the host
+    std::string last;                  // last component (want_parent), as given
+};
+
+namespace disk_names {
+
+// "NAME.EXT" in upper case if `s` is a valid 8.3 name (no wildcards), else nothing.
+std::optional<std::string> normalize(std::string_view s);
+// The 11-character search template of a mask component ('?' for wildcards),
+// "." and ".." included; nothing if the mask is not a valid 8.3 pattern.
+std::optional<std::array<char, 11>> search_template(std::string_view mask);
+// Whether a DOS name ("NAME.EXT", "." or "..") fits the template.
+bool matches(const std::array<char, 11>& tmpl, std::string_view dos);
+// Short names for a folder's host names (sorted, as listed): the name itself
+// where it fits 8.3 and is still free, a mangled "NAME~N.EXT" otherwise.
+std::vector<std::string> short_names(const std::vector<std::string>& host);
+
+}  // namespace disk_names
+}  // namespace pc
