@@ -1,6 +1,7 @@
 // The clipped walk over a sprite buffer shared by the puts that honour the
 // clip box row by row (TWLput, TWLbput): the sprite is cut against the clip
-// box once, then a per-row kernel runs over raw pointers.
+// box once, then a per-row kernel runs over raw pointers. The scaled, rotated
+// and box puts cut their own rectangles with visible_part.
 //
 //   uint8_t* layer = resolve_layer(l);
 //   if (!layer) return;
@@ -11,7 +12,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
+#include "core/pixels.h"
 #include "core/state.h"
 
 namespace twl {
@@ -20,30 +23,48 @@ namespace twl {
 // (low byte of the second word).
 inline int sprite_width(const uint8_t* buffer) { return (buffer[0] | buffer[1] << 8) >> 3; }
 inline int sprite_rows(const uint8_t* buffer) { return buffer[2]; }
+// The whole height word, which the fast, scaled and rotated puts use.
+inline int sprite_height(const uint8_t* buffer) { return buffer[2] | buffer[3] << 8; }
+
+// The row kernel of the put mode: mode 0 leaves the layer unchanged under
+// colour 0, any other mode draws every pixel.
+using RowKernel = void (*)(uint8_t* dst, const uint8_t* src, size_t n);
+inline void copy_opaque(uint8_t* dst, const uint8_t* src, size_t n) { std::memcpy(dst, src, n); }
+inline RowKernel put_kernel() { return state().put_mode == 0 ? copy_transparent : copy_opaque; }
+
+// The part of a rectangle of `width` x `rows` pixels, its top-left pixel at
+// (x, y), that lies inside the clip box: its rows r0..r1-1 and columns
+// c0..c1-1. The clip box is taken as it is at the call and cut to the layer's
+// 320x200 pixels, so whatever the box holds no visible pixel lies outside the
+// layer. Rows above the box and columns outside it are left out, exactly as a
+// pixel-by-pixel signed test would.
+struct Visible {
+    int r0, r1, c0, c1;
+    bool empty() const { return r0 >= r1 || c0 >= c1; }
+};
+
+inline Visible visible_part(int x, int y, int width, int rows) {
+    const State& s = state();
+    const int left = std::max<int>(s.clip_left, 0), right = std::min<int>(s.clip_right, 319);
+    const int top = std::max<int>(s.clip_top, 0), bottom = std::min<int>(s.clip_bottom, 199);
+    return {std::max(0, top - y), std::min(rows, bottom - y + 1), std::max(0, left - x), std::min(width, right - x + 1)};
+}
 
 // Puts the sprite's top-left pixel at (x, y) on `layer` (a resolved layer's
 // byte 0) and calls row(dst, src, n) once per visible row, top row first:
 // dst is the first layer pixel of the row inside the clip box, src the sprite
 // pixel drawn there, n >= 1 the run length. Rows above the clip box are
-// skipped, the walk ends at the first row below it, and columns outside it
-// are left out, exactly as a pixel-by-pixel signed test would. The clip box is
-// taken as it is at the call and cut to the layer, so no byte outside the
-// layer's 320x200 pixels is ever handed out, whatever the box holds. A sprite
-// of width or height 0 draws nothing.
+// skipped and the walk ends at the first row below it. A sprite of width or
+// height 0 draws nothing.
 template <class Row>
 inline void walk_sprite(uint8_t* layer, int x, int y, const uint8_t* buffer, Row&& row) {
-    const State& s = state();
     const int width = sprite_width(buffer);
-    const int rows = sprite_rows(buffer);
-    const int left = std::max<int>(s.clip_left, 0), right = std::min<int>(s.clip_right, 319);
-    const int top = std::max<int>(s.clip_top, 0), bottom = std::min<int>(s.clip_bottom, 199);
-    const int c0 = std::max(0, left - x), c1 = std::min(width, right - x + 1);
-    const int r0 = std::max(0, top - y), r1 = std::min(rows, bottom - y + 1);
-    if (c0 >= c1 || r0 >= r1) return;
-    const size_t n = size_t(c1 - c0);
-    const uint8_t* src = buffer + 4 + size_t(r0) * size_t(width) + size_t(c0);
-    uint8_t* dst = layer + (y + r0) * 320 + (x + c0);
-    for (int r = r0; r < r1; ++r, src += width, dst += 320) row(dst, src, n);
+    const Visible v = visible_part(x, y, width, sprite_rows(buffer));
+    if (v.empty()) return;
+    const size_t n = size_t(v.c1 - v.c0);
+    const uint8_t* src = buffer + 4 + size_t(v.r0) * size_t(width) + size_t(v.c0);
+    uint8_t* dst = layer + (y + v.r0) * 320 + (x + v.c0);
+    for (int r = v.r0; r < v.r1; ++r, src += width, dst += 320) row(dst, src, n);
 }
 
 }  // namespace twl
