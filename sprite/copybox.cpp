@@ -1,0 +1,77 @@
+// The layer-to-layer box put: TWLget then TWLput in one pass, with both
+// layers addressed through the one window at once.
+#include <tarnwell/sprite.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/window.h"
+#include "sprite/walk.h"
+
+namespace twl {
+
+namespace {
+
+// One side of the copy. The screen is addressed directly; an off-screen layer
+// is seen through two physical pages of the window (0-1 for the source, 2-3
+// for the destination), holding the two logical pages that contain the row
+// at hand. A row of at most 320 bytes always fits in them, and the pages are
+// mapped again only when a row needs others.
+class Side {
+public:
+    Side(int16_t layer, uint8_t phys) : layer_(layer), phys_(phys) {}
+
+    uint8_t* row(unsigned offset, unsigned n) {
+        pc::Machine& m = machine();
+        const State& s = state();
+        if (layer_ == 0) return m.memory().span(pc::kVgaSeg, uint16_t(offset), n);
+        const unsigned page = std::min(offset / pc::kPageSize, 2u);
+        if (int(page) != mapped_) {
+            const uint16_t first = uint16_t(4 * (layer_ - 1) + page);
+            m.ems().map_page(phys_, first, s.page_handle);
+            m.ems().map_page(uint8_t(phys_ + 1), uint16_t(first + 1), s.page_handle);
+            mapped_ = int(page);
+        }
+        return m.memory().span(s.window_seg, uint16_t(phys_ * pc::kPageSize + offset - page * pc::kPageSize), n);
+    }
+
+private:
+    int16_t layer_;
+    uint8_t phys_;
+    int mapped_ = -1;
+};
+
+}  // namespace
+
+}  // namespace twl
+
+using namespace twl;
+
+void TWLcopybox(int16_t src, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t dst, int16_t x, int16_t y) {
+    State& s = state();
+    if (src != dst && layer_exists(src) && layer_exists(dst)) {
+        const int width = x2 - x1 + 1, rows = (y2 - y1 + 1) & 0xFF;
+        const Visible v = visible_part(x, y, width, rows);
+        if (!v.empty()) {
+            Side from(src, 0), to(dst, 2);
+            const RowKernel put = put_kernel();
+            const bool opaque = s.put_mode != 0;
+            // Columns k0..k1-1 of the visible ones lie inside the source layer;
+            // the others count as colour 0, as TWLget stores them.
+            const int k0 = std::clamp(-x1, v.c0, v.c1), k1 = std::clamp(320 - x1, k0, v.c1);
+            const unsigned n = unsigned(v.c1 - v.c0);
+            for (int r = v.r0; r < v.r1; ++r) {
+                const int row = y1 + r;
+                const bool inside = row >= 0 && row <= 199 && k0 < k1;
+                const uint8_t* from_row = inside ? from.row(unsigned(320 * row + x1 + k0), unsigned(k1 - k0)) : nullptr;
+                uint8_t* to_row = to.row(unsigned(320 * (y + r) + x + v.c0), n);
+                if (opaque) {
+                    std::memset(to_row, 0, size_t(inside ? k0 - v.c0 : int(n)));
+                    if (inside) std::memset(to_row + (k1 - v.c0), 0, size_t(v.c1 - k1));
+                }
+                if (inside) put(to_row + (k0 - v.c0), from_row, size_t(k1 - k0));
+            }
+        }
+    }
+    if (src == dst || (layer_exists(src) && layer_exists(dst))) s.window_page = 0xFFFF;
+}

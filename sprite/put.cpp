@@ -1,0 +1,41 @@
+// The plain puts: clipped in the put mode, and fast.
+#include <tarnwell/sprite.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/window.h"
+#include "sprite/walk.h"
+
+namespace twl {
+
+namespace {
+
+// Writes n bytes at a layer offset, leaving out those that fall in the tail.
+void put_piece(uint8_t* layer, unsigned offset, const uint8_t* src, unsigned n) {
+    if (offset < 64000) std::memcpy(layer + offset, src, std::min(n, 64000 - offset));
+}
+
+}  // namespace
+
+}  // namespace twl
+
+using namespace twl;
+
+void TWLput(int16_t layer, int16_t x, int16_t y, const uint8_t* buffer) {
+    if (uint8_t* pixels = resolve_layer(layer)) walk_sprite(pixels, x, y, buffer, put_kernel());
+}
+
+void TWLfput(int16_t layer, int16_t x, int16_t y, const uint8_t* buffer) {
+    uint8_t* pixels = resolve_layer(layer);
+    if (!pixels) return;
+    const unsigned width = unsigned(sprite_width(buffer)), height = unsigned(sprite_height(buffer));
+    const uint8_t* src = buffer + 4;
+    // Row offsets run modulo 65,536; a row (at most 8,191 bytes) wraps once at most.
+    uint16_t start = uint16_t(320 * y + x);
+    for (unsigned r = 0; r < height; ++r, src += width, start = uint16_t(start + 320)) {
+        const unsigned first = std::min(width, 0x10000u - start);
+        put_piece(pixels, start, src, first);
+        if (first < width) put_piece(pixels, 0, src + first, width - first);
+    }
+}
