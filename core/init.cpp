@@ -10,7 +10,7 @@
 #include "input/mouse.h"
 #include "input/keyboard.h"
 #include "sound/card.h"
-#include "text/font_upper.h"
+#include "text/font.h"
 
 namespace twl {
 
@@ -32,13 +32,6 @@ bool is_386_or_later() {
     cpu.load_flags(original);
     if ((readback & 0xF000) == 0xF000) return false;
     return (readback & 0x7000) != 0;
-}
-
-void install_default_font(State& s) {
-    std::memcpy(s.font.glyphs, machine().memory().at(pc::kRomSeg, pc::kRomFontOff), 128 * 8);
-    std::memcpy(s.font.glyphs[128], kDefaultFontUpper, sizeof kDefaultFontUpper);
-    std::memset(s.font.widths, 8, sizeof s.font.widths);
-    s.font.height = 8;
 }
 
 void fill_block(uint16_t block, uint8_t value) {

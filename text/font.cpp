@@ -1,0 +1,36 @@
+// Font and style settings.
+#include <tarnwell/text.h>
+
+#include <cstring>
+
+#include "text/font.h"
+#include "text/font_upper.h"
+
+namespace twl {
+
+void install_default_font(State& s) {
+    std::memcpy(s.font.glyphs, machine().memory().at(pc::kRomSeg, pc::kRomFontOff), 128 * 8);
+    std::memcpy(s.font.glyphs[128], kDefaultFontUpper, sizeof kDefaultFontUpper);
+    std::memset(s.font.widths, 8, sizeof s.font.widths);
+    s.font.height = 8;
+}
+
+}  // namespace twl
+
+using namespace twl;
+
+void TWLsetfont(const uint8_t* image) { std::memcpy(&state().font, image, sizeof(FontImage)); }
+
+void TWLresetfont(void) {
+    State& s = state();
+    install_default_font(s);
+    s.text_style = 0;
+}
+
+void TWLsettextstyle(int16_t style) { state().text_style = uint8_t(style); }
+
+void TWLsettextbackcol(int16_t colour) { state().text_back_colour = uint8_t(colour); }
+
+void TWLtextbackon(void) { state().text_style |= 1; }
+
+void TWLtextbackoff(void) { state().text_style &= uint8_t(~1); }
