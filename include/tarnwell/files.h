@@ -6,6 +6,29 @@
 
 TWL_BEGIN_DECLS
 
+/* ---- Picture files: 320x200, 256 colours ----
+ *
+ *   uint8_t palette[768];
+ *   if (TWLloadimage(1, "title.bmp", palette) == 0) TWLsetpal(palette);
+ *   TWLsaveimage(1, "shot.pcx", palette, 2);
+ *
+ * Forms: 0 screen dump (7-byte header, raw pixels, no colours), 1 BMP
+ * (8 bits, bottom-up rows), anything else PCX (version 5, run-length).
+ * The loader tells the form from the file's first seven bytes. Palettes are
+ * 256 x (red, green, blue), 0..63; files hold them as 8-bit components.
+ * Results: 0 done; 1 the file cannot be opened/created (or the layer does
+ * not exist); 2 a read or write failed, or the file ended early (what was
+ * read so far is kept, the file is closed); 3 load only: not one of the
+ * three forms (or shorter than seven bytes). Device errors make the call
+ * fail instead of asking the user. */
+
+/* Reads a picture into a layer and, for BMP and PCX, its colours into
+ * palette (768 bytes; untouched for a screen dump). Returns 0..3. */
+int16_t TWLloadimage(int16_t layer, const char* name, uint8_t* palette);
+/* Writes a layer and, for BMP and PCX, palette to a file in form `format`
+ * (0 dump, 1 BMP, else PCX), replacing any file of that name. Returns 0..2. */
+int16_t TWLsaveimage(int16_t layer, const char* name, const uint8_t* palette, int16_t format);
+
 TWL_END_DECLS
 
 #endif
