@@ -231,32 +231,29 @@ DosResult Disk::close_file(uint16_t handle) {
     return {};
 }
 
+// The open file behind `handle` if it may be read (or written) now.
+DosResult Disk::usable_file(uint16_t handle, bool writing, OpenFile*& of) {
+    of = file(handle);
+    if (!of) return {true, kDosBadHandle};
+    if (of->mode == (writing ? 0 : 1)) return {true, kDosAccessDenied};
+    if (!device_ready(drives_[of->drive], writing)) return {true, kDosFailOnCritical};
+    if (!of->sync(writing)) return {true, kDosAccessDenied};
+    return {};
+}
+
 DosResult Disk::read_file(uint16_t handle, void* buffer, uint16_t count) {
     m_.service_call();
     if (handle < kFirstFileHandle) return {};  // standard devices have nothing to read
-    OpenFile* of = file(handle);
-    if (!of) return {true, kDosBadHandle};
-    if (of->mode == 1) return {true, kDosAccessDenied};
-    if (!device_ready(drives_[of->drive], false)) return {true, kDosFailOnCritical};
-    if (!of->sync(false)) return {true, kDosAccessDenied};
-    size_t n = std::fread(buffer, 1, count, of->f);
-    of->pos += uint32_t(n);
-    of->at = long(of->pos);
-    if (n < count && std::ferror(of->f)) {
-        std::clearerr(of->f);
-        of->at = -1;
-        return {true, kDosAccessDenied};
-    }
-    return {false, uint16_t(n)};
+    OpenFile* of;
+    if (DosResult bad = usable_file(handle, false, of); bad.carry) return bad;
+    return of->moved(std::fread(buffer, 1, count, of->f), count);
 }
 
 DosResult Disk::write_file(uint16_t handle, const void* buffer, uint16_t count) {
     m_.service_call();
     if (handle < kFirstFileHandle) return {false, count};  // standard devices take everything
-    OpenFile* of = file(handle);
-    if (!of) return {true, kDosBadHandle};
-    if (of->mode == 0) return {true, kDosAccessDenied};
-    if (!device_ready(drives_[of->drive], true)) return {true, kDosFailOnCritical};
+    OpenFile* of;
+    if (DosResult bad = usable_file(handle, true, of); bad.carry) return bad;
     if (count == 0) {  // a write of nothing sets the file's end at the pointer
         std::error_code ec;
         std::fflush(of->f);
@@ -264,16 +261,7 @@ DosResult Disk::write_file(uint16_t handle, const void* buffer, uint16_t count) 
         of->at = -1;
         return ec ? DosResult{true, kDosAccessDenied} : DosResult{};
     }
-    if (!of->sync(true)) return {true, kDosAccessDenied};
-    size_t n = std::fwrite(buffer, 1, count, of->f);
-    of->pos += uint32_t(n);
-    of->at = long(of->pos);
-    if (n < count && std::ferror(of->f)) {
-        std::clearerr(of->f);
-        of->at = -1;
-        if (n == 0) return {true, kDosAccessDenied};
-    }
-    return {false, uint16_t(n)};
+    return of->moved(std::fwrite(buffer, 1, count, of->f), count);
 }
 
 DosResult Disk::move_file_pointer(uint16_t handle, uint8_t origin, int32_t offset) {

@@ -13,7 +13,7 @@
 // characters DOS does not allow) get a mangled short name, the way later
 // DOS versions show long names: up to six characters of the name, "~" and a
 // number, and up to three characters of the extension (".profile" ->
-// "PROFILE~1", "longname.jpeg" -> "LONGNA~1.JPE"). Names that fit take
+// "PROFIL~1", "longname.jpeg" -> "LONGNA~1.JPE"). Names that fit take
 // priority; the numbers go in the order of the host names, so the short form
 // is stable while the folder does not change. New files are created on the
 // host with their DOS name in upper case.
@@ -141,6 +141,7 @@ private:
     uint16_t resolve(const char* path, bool want_parent, bool writing, Resolved& out);
     std::vector<Entry> list(const Drive& d, const std::filesystem::path& dir, bool with_dots);
     OpenFile* file(uint16_t handle);
+    DosResult usable_file(uint16_t handle, bool writing, OpenFile*& of);
     DosResult open_host(const Resolved& r, uint8_t mode, bool truncate);
     DosResult search(uint8_t* rec);
 

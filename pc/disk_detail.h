@@ -46,6 +46,18 @@ struct Disk::OpenFile {
         at = std::fseek(f, long(pos), SEEK_SET) == 0 ? long(pos) : -1;
         return at >= 0;
     }
+    // Books a transfer of n of count bytes; a stream error that moved
+    // nothing fails the call.
+    DosResult moved(size_t n, size_t count) {
+        pos += uint32_t(n);
+        at = long(pos);
+        if (n < count && std::ferror(f)) {
+            std::clearerr(f);
+            at = -1;
+            if (n == 0) return {true, kDosAccessDenied};
+        }
+        return {false, uint16_t(n)};
+    }
     ~OpenFile() {
         if (f) std::fclose(f);
     }

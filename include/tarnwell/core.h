@@ -44,6 +44,30 @@ void TWLinittext(void);
 /* Waits for the start of `count` vertical retraces (0 means 65,536). */
 void TWLwait(uint16_t count);
 
+/* ---- Bits and sorting ----
+ * Bit numbers count from 0 (least significant) to 15; any other number,
+ * negative ones included, names no bit: setting, clearing and flipping it
+ * change nothing, reading it gives 0. */
+
+/* value with the bit set. */
+int16_t TWLsetbit(int16_t value, int16_t bit);
+/* value with the bit cleared. */
+int16_t TWLresetbit(int16_t value, int16_t bit);
+/* -1 if the bit of value is set, else 0. */
+int16_t TWLreadbit(int16_t value, int16_t bit);
+/* value with the bit inverted. */
+int16_t TWLtogglebit(int16_t value, int16_t bit);
+/* value shifted left count times (0 for a count of 16 or more, or negative). */
+int16_t TWLshiftleft(int16_t value, int16_t count);
+/* value shifted right count times, zeros coming in at the top (0 for a count
+ * of 16 or more, or negative). */
+int16_t TWLshiftright(int16_t value, int16_t count);
+/* Sorts count values ascending in place; a count below 2 changes nothing. */
+void TWLsort(int16_t* values, int16_t count);
+/* Mask of the highest set bit among the low 8 bits of value (0 if none);
+ * records its number, 7..0 or 255 for none, as the high-bit result. */
+int16_t TWLhighbit(int16_t value);
+
 TWL_END_DECLS
 
 #endif
