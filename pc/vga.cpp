@@ -57,9 +57,11 @@ uint8_t Vga::read_status() {
     Nanos now = m_->clock().now();
     bool polling = access == last_status_access_ + 1 && now - last_status_time_ < kTightPoll;
     if (polling && ((last_status_ & 8) != 0) == in_retrace(now)) {
-        m_->clock().wait_until(next_edge(now));
+        now = next_edge(now);
+        m_->clock().wait_until(now);
+        // The read happens at the edge, however long the front end then
+        // takes to show the frame.
         m_->present_due_frames();
-        now = m_->clock().now();
     }
     uint8_t v = in_retrace(now) ? 0x09 : 0x00;
     last_status_access_ = access;

@@ -1,0 +1,124 @@
+#include "demo/options.h"
+
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace twl_demo {
+
+const char* const kUsage =
+    "usage: twldemo2 [options]\n"
+    "\n"
+    "Runs the demonstration program in a window, or headless on virtual time.\n"
+    "\n"
+    "  --headless            no window: virtual time, scripted input\n"
+    "  --script FILE         headless input script (see README.md)\n"
+    "  --script-text TEXT    the script itself, lines separated by ';'\n"
+    "  --frames N            headless: stop after N frames (default 42000, 0: no limit)\n"
+    "  --hashes FILE         headless: write the hash of every frame to FILE\n"
+    "  --capture-dir DIR     where captures, text dumps and screenshots go (default .)\n"
+    "  --square-pixels       window: square pixels instead of the 4:3 picture\n"
+    "  --fullscreen          window: start fullscreen (F11 or Alt+Enter toggles)\n"
+    "\n"
+    "The machine:\n"
+    "  --no-ems              no expanded-memory manager\n"
+    "  --ems-pages N         free expanded-memory pages of 16 KiB (default 512)\n"
+    "  --conventional-kb N   free conventional memory of the program, KiB (default 400)\n"
+    "  --cpu 8086|286|386    processor (default 386)\n"
+    "  --data DIR            host folder of drive C: (default: the demo's data folder)\n"
+    "  --help                this text\n";
+
+namespace {
+
+[[noreturn]] void bad(const std::string& what) { throw std::invalid_argument(what); }
+
+uint64_t number(const std::string& option, const std::string& text, uint64_t max) {
+    uint64_t v = 0;
+    auto [end, err] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (text.empty() || err != std::errc() || end != text.data() + text.size() || v > max)
+        bad(option + " needs a number from 0 to " + std::to_string(max) + ", not '" + text + "'");
+    return v;
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) bad("cannot read the script " + path);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+pc::CpuModel cpu_model(const std::string& name) {
+    if (name == "8086" || name == "8088") return pc::CpuModel::i8086;
+    if (name == "286") return pc::CpuModel::i286;
+    if (name == "386") return pc::CpuModel::i386;
+    bad("--cpu takes 8086, 286 or 386, not '" + name + "'");
+}
+
+}  // namespace
+
+Options parse_options(const std::vector<std::string>& args, const std::string& default_data_dir) {
+    Options o;
+    bool frames_given = false, headless_only = false;
+    std::string data_dir;
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string name = args[i], value;
+        bool has_value = false;
+        if (size_t eq = name.find('='); name.rfind("--", 0) == 0 && eq != name.npos) {
+            value = name.substr(eq + 1);
+            name.resize(eq);
+            has_value = true;
+        }
+        auto arg = [&]() -> const std::string& {
+            if (!has_value) {
+                if (i + 1 == args.size()) bad(name + " needs a value");
+                value = args[++i];
+                has_value = true;
+            }
+            return value;
+        };
+        auto flag = [&] {
+            if (has_value) bad(name + " takes no value");
+        };
+        if (name == "--help" || name == "-h") flag(), o.help = true;
+        else if (name == "--headless") flag(), o.headless = true;
+        else if (name == "--script") o.script = read_file(arg()), headless_only = true;
+        else if (name == "--script-text") o.script = arg(), headless_only = true;
+        else if (name == "--frames") o.frames = number(name, arg(), UINT64_MAX), frames_given = headless_only = true;
+        else if (name == "--hashes") o.hashes_file = arg(), headless_only = true;
+        else if (name == "--capture-dir") o.capture_dir = arg();
+        else if (name == "--square-pixels") flag(), o.square_pixels = true;
+        else if (name == "--fullscreen") flag(), o.fullscreen = true;
+        else if (name == "--no-ems") flag(), o.machine.ems.present = false;
+        else if (name == "--ems-pages") {
+            // LIM 4.0 managers hold at most 32 MiB: 2,048 pages.
+            o.machine.ems.free_pages = uint16_t(number(name, arg(), 2048));
+            if (o.machine.ems.total_pages < o.machine.ems.free_pages) o.machine.ems.total_pages = o.machine.ems.free_pages;
+        } else if (name == "--conventional-kb") o.machine.dos.program_reserve = uint32_t(number(name, arg(), 640) * 1024);
+        else if (name == "--cpu") o.machine.cpu = cpu_model(arg());
+        else if (name == "--data") data_dir = arg();
+        else bad("unknown option '" + args[i] + "' (see --help)");
+    }
+    if (o.help) return o;
+    if (headless_only && !o.headless) bad("--script, --script-text, --frames and --hashes need --headless");
+    if (o.headless && !frames_given) o.frames = kDefaultHeadlessFrames;
+    if (data_dir.empty()) data_dir = default_data_dir;
+    if (!std::filesystem::is_directory(data_dir)) bad("the data folder " + data_dir + " does not exist");
+    if (!std::filesystem::is_directory(o.capture_dir)) bad("the capture folder " + o.capture_dir + " does not exist");
+    o.data_dir = data_dir;
+    o.machine.disk.drives.at(0).host_dir = data_dir;
+    o.machine.virtual_time = o.headless;
+    return o;
+}
+
+std::string default_data_dir(const std::string& program_path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path beside = fs::path(program_path).parent_path() / "data";
+    if (!program_path.empty() && fs::exists(beside / "twl.bmp", ec)) return beside.string();
+    return ".";
+}
+
+}  // namespace twl_demo

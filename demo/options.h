@@ -1,0 +1,38 @@
+// Command-line options of TWLDEMO2: the run mode and the machine it runs on.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pc/machine.h"
+
+namespace twl_demo {
+
+struct Options {
+    bool help = false;
+    bool headless = false;
+    std::string script;        // headless input script, the text itself
+    std::string capture_dir = ".";
+    uint64_t frames = 0;       // headless: stop after this many frames
+    std::string hashes_file;   // headless: per-frame hashes written here
+    bool square_pixels = false;
+    bool fullscreen = false;
+    std::string data_dir;      // host folder of drive C:
+    pc::MachineConfig machine;
+};
+
+// Frames a headless run shows at most when no --frames is given: ten minutes.
+inline constexpr uint64_t kDefaultHeadlessFrames = 42'000;
+
+// Reads the options; throws std::invalid_argument with a message for the
+// user on a bad option or value, or a script file that cannot be read.
+// `default_data_dir` is used when no --data is given.
+Options parse_options(const std::vector<std::string>& args, const std::string& default_data_dir);
+
+// The data folder when none is given: `data` beside the program when it
+// holds the demo's files (a build tree), else the current directory.
+std::string default_data_dir(const std::string& program_path);
+
+extern const char* const kUsage;
+
+}  // namespace twl_demo

@@ -1,0 +1,119 @@
+#include "host/headless/headless.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <fstream>
+
+#include "host/png_writer.h"
+#include "pc/machine.h"
+
+namespace host {
+
+HeadlessFrontEnd::HeadlessFrontEnd(std::string_view script, Options options)
+    : options_(std::move(options)), pending_(parse_script(script)) {}
+
+bool HeadlessFrontEnd::due(const ScriptEvent& ev, pc::Nanos now) const {
+    if (ev.at_time) return now >= ev.time;
+    return !last_.empty() && last_.frame().number >= ev.frame;
+}
+
+void HeadlessFrontEnd::present(const pc::Frame& frame) {
+    if (finished_) return;
+    if (hashes_.empty()) first_frame_ = frame.number;
+    hashes_.push_back(frame_hash(frame));
+    last_.assign(frame);
+    const pc::Frame& shown = last_.frame();
+    std::erase_if(pending_, [&](const ScriptEvent& ev) {
+        using C = ScriptEvent::Command;
+        if ((ev.command != C::capture && ev.command != C::text) || !due(ev, frame.time)) return false;
+        if (ev.command == C::capture) capture(ev, shown);
+        else dump_text(ev, shown);
+        return true;
+    });
+    if (options_.max_frames && frame_count() >= options_.max_frames) finished_ = true;
+}
+
+void HeadlessFrontEnd::pump(pc::Machine& machine) {
+    if (finished_) {
+        machine.power_off();
+        return;
+    }
+    const pc::Nanos now = machine.clock().now();
+    std::vector<ScriptEvent> later;
+    for (ScriptEvent& ev : pending_) {
+        using C = ScriptEvent::Command;
+        if (finished_ || ev.command == C::capture || ev.command == C::text || !due(ev, now)) {
+            later.push_back(std::move(ev));
+        } else if (ev.command == C::quit) {
+            finished_ = true;
+        } else {
+            send_keys(ev, machine);
+            if (ev.command == C::tap) {
+                ScriptEvent release = ev;
+                release.command = C::release;
+                release.at_time = false;
+                release.frame = last_.empty() ? 0 : last_.frame().number + 1;
+                later.push_back(std::move(release));
+            }
+        }
+    }
+    pending_ = std::move(later);
+    if (finished_) machine.power_off();
+}
+
+void HeadlessFrontEnd::send_keys(const ScriptEvent& ev, pc::Machine& machine) {
+    pc::Keyboard& kb = machine.keyboard();
+    switch (ev.command) {
+        case ScriptEvent::Command::press:
+        case ScriptEvent::Command::tap: kb.press(ev.key.scan, ev.key.extended); break;
+        case ScriptEvent::Command::release: kb.release(ev.key.scan, ev.key.extended); break;
+        case ScriptEvent::Command::type:
+            for (char c : ev.argument) {
+                Typed t = *key_for_char(c);  // checked when the script was read
+                if (t.shift) kb.press(kLeftShift.scan);
+                kb.press(t.key.scan);
+                kb.release(t.key.scan);
+                if (t.shift) kb.release(kLeftShift.scan);
+            }
+            break;
+        default: break;
+    }
+}
+
+std::string HeadlessFrontEnd::output_path(const std::string& name, const char* fallback, uint64_t frame) const {
+    if (options_.capture_dir.empty()) return "";
+    std::string file = name;
+    if (file.empty()) {
+        char buf[40];
+        std::snprintf(buf, sizeof buf, fallback, frame);
+        file = buf;
+    }
+    if (file.front() == '/') return file;
+    return options_.capture_dir + "/" + file;
+}
+
+void HeadlessFrontEnd::capture(const ScriptEvent& ev, const pc::Frame& frame) {
+    Capture c{frame.number, output_path(ev.argument, "frame-%06" PRIu64 ".png", frame.number), render(frame)};
+    if (!c.path.empty() && !write_png(c.path, c.picture.rgb.data(), c.picture.width, c.picture.height))
+        errors_.push_back("cannot write " + c.path);
+    captures_.push_back(std::move(c));
+}
+
+void HeadlessFrontEnd::dump_text(const ScriptEvent& ev, const pc::Frame& frame) {
+    TextDump d{frame.number, output_path(ev.argument, "text-%06" PRIu64 ".txt", frame.number), text_lines(frame.text)};
+    if (!d.path.empty()) {
+        std::ofstream out(d.path, std::ios::binary);
+        if (!(out << d.text) || !out.flush()) errors_.push_back("cannot write " + d.path);
+    }
+    text_dumps_.push_back(std::move(d));
+}
+
+bool HeadlessFrontEnd::write_hashes(const std::string& path) const {
+    FILE* f = std::fopen(path.c_str(), "w");
+    if (!f) return false;
+    for (size_t i = 0; i < hashes_.size(); ++i)
+        std::fprintf(f, "%" PRIu64 " %016" PRIx64 "\n", first_frame_ + i, hashes_[i]);
+    return std::fclose(f) == 0;
+}
+
+}  // namespace host

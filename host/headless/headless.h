@@ -1,0 +1,93 @@
+// The headless front end: scripted input on the machine's virtual time, frame
+// captures, text-screen dumps and a hash of every frame shown.
+//
+//   pc::Machine machine;                        // virtual time
+//   host::HeadlessFrontEnd screen("60 tap Enter\n90 capture menu.png\n120 quit\n",
+//                                 {.capture_dir = "out"});
+//   machine.set_front_end(&screen);
+//   try { run_the_program(); } catch (const pc::PowerOff&) {}
+//   screen.frame_count(); screen.hashes(); screen.text_screen();
+//
+// An event at frame N happens once retrace N has begun: a capture or text
+// dump shows frame N itself, keys reach the keyboard right after it. An event
+// at a virtual time happens at the first safe point (captures: the first
+// frame) at or after that time.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/frame_image.h"
+#include "host/headless/script.h"
+#include "pc/frontend.h"
+
+namespace host {
+
+struct HeadlessOptions {
+    // Folder for captures and text dumps named in the script (relative
+    // names only are put under it); empty: keep them in memory only.
+    std::string capture_dir;
+    // Switch the machine off after this many frames; 0: no limit.
+    uint64_t max_frames = 0;
+};
+
+class HeadlessFrontEnd final : public pc::FrontEnd {
+public:
+    using Options = HeadlessOptions;
+
+    // Throws ScriptError when the script has a bad line.
+    explicit HeadlessFrontEnd(std::string_view script = {}, Options options = {});
+
+    void present(const pc::Frame& frame) override;
+    void pump(pc::Machine& machine) override;
+
+    // Frames shown so far, and each one's hash in order (index 0 is frame
+    // first_frame(), which is 0 when the front end was attached from the start).
+    uint64_t frame_count() const { return hashes_.size(); }
+    uint64_t first_frame() const { return first_frame_; }
+    const std::vector<uint64_t>& hashes() const { return hashes_; }
+    // Writes "<frame> <hash in hex>" lines; false if the file cannot be written.
+    bool write_hashes(const std::string& path) const;
+
+    // The last frame shown (empty before the first), its picture and text.
+    const FrameCopy& last_frame() const { return last_; }
+    Picture picture() const { return render(last_.frame()); }
+    std::string text_screen() const { return text_lines(last_.frame().text); }
+
+    struct Capture {
+        uint64_t frame;
+        std::string path;  // "" when kept in memory only
+        Picture picture;
+    };
+    struct TextDump {
+        uint64_t frame;
+        std::string path;
+        std::string text;
+    };
+    const std::vector<Capture>& captures() const { return captures_; }
+    const std::vector<TextDump>& text_dumps() const { return text_dumps_; }
+    // Files that could not be written.
+    const std::vector<std::string>& errors() const { return errors_; }
+    // The script (or the frame limit) switched the machine off.
+    bool finished() const { return finished_; }
+
+private:
+    bool due(const ScriptEvent& ev, pc::Nanos now) const;
+    std::string output_path(const std::string& name, const char* fallback, uint64_t frame) const;
+    void capture(const ScriptEvent& ev, const pc::Frame& frame);
+    void dump_text(const ScriptEvent& ev, const pc::Frame& frame);
+    void send_keys(const ScriptEvent& ev, pc::Machine& machine);
+
+    Options options_;
+    std::vector<ScriptEvent> pending_;
+    std::vector<uint64_t> hashes_;
+    uint64_t first_frame_ = 0;
+    FrameCopy last_;
+    std::vector<Capture> captures_;
+    std::vector<TextDump> text_dumps_;
+    std::vector<std::string> errors_;
+    bool finished_ = false;
+};
+
+}  // namespace host

@@ -1,0 +1,143 @@
+#include "host/headless/script.h"
+
+#include <charconv>
+#include <optional>
+
+namespace host {
+
+namespace {
+
+bool space(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// Splits one event off a line into words, from `i` up to a ';' (then `i` is
+// just past it) or the end of the line (then `i` is npos). "Quoted words" may
+// hold spaces and the escapes \" \\ \n \t. A word starting with # begins a
+// comment that runs to the end of the line.
+std::vector<std::string> split_words(std::string_view line, int number, size_t& i) {
+    std::vector<std::string> words;
+    while (true) {
+        while (i < line.size() && space(line[i])) ++i;
+        if (i == line.size() || line[i] == '#') {
+            i = line.npos;
+            break;
+        }
+        if (line[i] == ';') {
+            ++i;
+            break;
+        }
+        std::string word;
+        if (line[i] == '"') {
+            ++i;
+            while (true) {
+                if (i == line.size()) throw ScriptError(number, "unterminated quote");
+                char c = line[i++];
+                if (c == '"') break;
+                if (c == '\\' && i < line.size()) {
+                    char e = line[i++];
+                    c = e == 'n' ? '\n' : e == 't' ? '\t' : e;
+                }
+                word += c;
+            }
+        } else {
+            while (i < line.size() && !space(line[i]) && line[i] != ';') word += line[i++];
+        }
+        words.push_back(std::move(word));
+    }
+    return words;
+}
+
+bool all_digits(std::string_view s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+// "120" (a frame) or "1.5s", "250ms", "800us" (a virtual time).
+void parse_when(std::string_view word, ScriptEvent& ev) {
+    if (all_digits(word)) {
+        auto [end, err] = std::from_chars(word.data(), word.data() + word.size(), ev.frame);
+        if (err != std::errc()) throw ScriptError(ev.line, "frame number too large: " + std::string(word));
+        return;
+    }
+    int64_t unit = 0;
+    size_t digits = word.find_first_not_of("0123456789.");
+    std::string_view number = word.substr(0, digits), suffix = digits == word.npos ? "" : word.substr(digits);
+    if (suffix == "s") unit = 1'000'000'000;
+    else if (suffix == "ms") unit = 1'000'000;
+    else if (suffix == "us") unit = 1'000;
+    size_t dot = number.find('.');
+    std::string_view whole = number.substr(0, dot), fraction = dot == number.npos ? "" : number.substr(dot + 1);
+    if (unit == 0 || !all_digits(whole) || (dot != number.npos && !all_digits(fraction)) || whole.size() > 9)
+        throw ScriptError(ev.line, "expected a frame number or a time such as 1.5s or 250ms: " + std::string(word));
+    int64_t ns = 0;
+    for (char c : whole) ns = ns * 10 + (c - '0');
+    ns *= unit;
+    int64_t place = unit;
+    for (char c : fraction) {
+        place /= 10;
+        ns += (c - '0') * place;
+    }
+    ev.at_time = true;
+    ev.time = pc::Nanos{ns};
+}
+
+struct CommandName {
+    const char* name;
+    ScriptEvent::Command command;
+};
+constexpr CommandName kCommands[] = {
+    {"press", ScriptEvent::Command::press},     {"release", ScriptEvent::Command::release},
+    {"tap", ScriptEvent::Command::tap},         {"type", ScriptEvent::Command::type},
+    {"capture", ScriptEvent::Command::capture}, {"text", ScriptEvent::Command::text},
+    {"quit", ScriptEvent::Command::quit},
+};
+
+void parse_command(const std::vector<std::string>& words, ScriptEvent& ev) {
+    const CommandName* found = nullptr;
+    for (const CommandName& c : kCommands)
+        if (words[1] == c.name) found = &c;
+    if (!found) throw ScriptError(ev.line, "unknown command: " + words[1]);
+    ev.command = found->command;
+    using C = ScriptEvent::Command;
+    const bool needs_key = ev.command == C::press || ev.command == C::release || ev.command == C::tap;
+    const size_t max_words = ev.command == C::quit ? 2 : 3;
+    if (words.size() > max_words) throw ScriptError(ev.line, "too many words after " + words[1]);
+    if ((needs_key || ev.command == C::type) && words.size() < 3)
+        throw ScriptError(ev.line, words[1] + " needs " + (needs_key ? "a key" : "a text"));
+    if (words.size() == 3) ev.argument = words[2];
+    if (needs_key) {
+        std::optional<Key> key = key_by_name(ev.argument);
+        if (!key) throw ScriptError(ev.line, "unknown key: " + ev.argument);
+        ev.key = *key;
+    }
+    if (ev.command == C::type)
+        for (char c : ev.argument)
+            if (!key_for_char(c)) throw ScriptError(ev.line, "no key types character " + std::to_string(uint8_t(c)));
+}
+
+}  // namespace
+
+std::vector<ScriptEvent> parse_script(std::string_view script) {
+    std::vector<ScriptEvent> events;
+    int number = 0;
+    while (!script.empty()) {
+        size_t end = script.find('\n');
+        std::string_view line = script.substr(0, end);
+        script = end == script.npos ? std::string_view{} : script.substr(end + 1);
+        ++number;
+        for (size_t pos = 0; pos != line.npos;) {
+            std::vector<std::string> words = split_words(line, number, pos);
+            if (words.empty()) continue;
+            if (words.size() < 2) throw ScriptError(number, "expected <when> <command>");
+            ScriptEvent ev;
+            ev.line = number;
+            parse_when(words[0], ev);
+            parse_command(words, ev);
+            events.push_back(std::move(ev));
+        }
+    }
+    return events;
+}
+
+}  // namespace host

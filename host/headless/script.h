@@ -1,0 +1,44 @@
+// Input scripts of the headless front end: one event per line,
+//
+//   # comment
+//   <when> <command> [argument]
+//
+// (';' also separates events, so a script fits on one line.)
+// <when> is a frame number (120: once retrace 120 has begun) or a virtual
+// time with a unit (1.5s, 250ms, 800us: the first safe point at or after it).
+// Commands: press KEY, release KEY, tap KEY (press, release one frame later),
+// type "TEXT", capture [FILE.png], text [FILE.txt], quit.
+#pragma once
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/keys.h"
+#include "pc/clock.h"
+
+namespace host {
+
+struct ScriptError : std::runtime_error {
+    ScriptError(int line, const std::string& what)
+        : std::runtime_error("script line " + std::to_string(line) + ": " + what), line(line) {}
+    int line;
+};
+
+struct ScriptEvent {
+    enum class Command { press, release, tap, type, capture, text, quit };
+
+    bool at_time = false;      // false: at frame `frame`; true: at virtual time `time`
+    uint64_t frame = 0;
+    pc::Nanos time{0};
+    Command command = Command::quit;
+    Key key;                   // press, release, tap
+    std::string argument;      // the text of type; the file of capture and text ("" if none)
+    int line = 0;
+};
+
+// The events in the order written; throws ScriptError on the first bad line.
+std::vector<ScriptEvent> parse_script(std::string_view script);
+
+}  // namespace host

@@ -1,0 +1,192 @@
+#include "host/sdl/window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+#include <sys/stat.h>
+
+#include "host/frame_image.h"
+#include "host/png_writer.h"
+#include "host/sdl/scan_codes.h"
+#include "pc/machine.h"
+#include "pc/vga.h"
+
+namespace host {
+
+namespace {
+
+// SDL events are polled at most this often, however often the machine asks.
+constexpr std::chrono::milliseconds kPollInterval{2};
+
+SDL_Texture* streaming_texture(SDL_Renderer* r, int w, int h) {
+    SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (t) SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
+    return t;
+}
+
+// The text cursor blinks: 8 frames on, 8 off.
+bool cursor_visible(const pc::Frame& frame) { return frame.text_mode && (frame.number & 8) == 0; }
+
+[[noreturn]] void fail(const char* what) { throw std::runtime_error(std::string(what) + ": " + SDL_GetError()); }
+
+bool file_exists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+SdlFrontEnd::SdlFrontEnd(Options options) : options_(std::move(options)) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) fail("cannot start SDL video");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    const int h = options_.aspect_4_3 ? 720 : 600;
+    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, h,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                                   (options_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+    if (!window_) fail("cannot open a window");
+    SDL_SetWindowMinimumSize(window_, kGraphicsWidth, options_.aspect_4_3 ? 240 : kGraphicsHeight);
+    // No vertical sync: the machine's own retrace paces the frames.
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (!renderer_) fail("cannot draw in the window");
+    graphics_ = streaming_texture(renderer_, kGraphicsWidth, kGraphicsHeight);
+    text_ = streaming_texture(renderer_, kTextWidth, kTextHeight);
+    if (!graphics_ || !text_) fail("cannot make a texture");
+    pixels_.resize(size_t(kTextWidth) * kTextHeight);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderPresent(renderer_);
+}
+
+SdlFrontEnd::~SdlFrontEnd() {
+    if (graphics_) SDL_DestroyTexture(graphics_);
+    if (text_) SDL_DestroyTexture(text_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void SdlFrontEnd::present(const pc::Frame& frame) {
+    // When the program was busy past several retraces, the machine hands them
+    // all over at once; only the last one is worth drawing.
+    const pc::Nanos next_retrace = pc::kFramePeriod * int64_t(frame.number + 2) - pc::kRetraceLength;
+    if (frame.time >= next_retrace) return;
+    // An unchanged screen needs no work at all.
+    if (already_shown(frame)) return;
+    upload(frame);
+    draw();
+}
+
+bool SdlFrontEnd::already_shown(const pc::Frame& frame) const {
+    const pc::Frame& shown = shown_.frame();
+    return have_frame_ && same_picture(frame, shown) && cursor_visible(frame) == cursor_visible(shown) &&
+           frame.cursor_row == shown.cursor_row && frame.cursor_col == shown.cursor_col;
+}
+
+void SdlFrontEnd::upload(const pc::Frame& frame) {
+    text_mode_ = frame.text_mode;
+    width_ = text_mode_ ? kTextWidth : kGraphicsWidth;
+    height_ = text_mode_ ? kTextHeight : kGraphicsHeight;
+    if (text_mode_)
+        render_text(frame, pixels_.data(), width_, cursor_visible(frame));
+    else
+        render_graphics(frame.pixels, frame.dac, pixels_.data(), width_);
+    SDL_UpdateTexture(text_mode_ ? text_ : graphics_, nullptr, pixels_.data(), width_ * int(sizeof(uint32_t)));
+    shown_.assign(frame);
+    have_frame_ = true;
+}
+
+SdlFrontEnd::Rect SdlFrontEnd::place(int out_w, int out_h, bool aspect_4_3) {
+    const int unit_h = aspect_4_3 ? 240 : kGraphicsHeight;  // 200 lines shown 1.2 times as tall
+    const int scale = std::max(1, std::min(out_w / kGraphicsWidth, out_h / unit_h));
+    const int w = kGraphicsWidth * scale, h = unit_h * scale;
+    return {(out_w - w) / 2, (out_h - h) / 2, w, h};
+}
+
+void SdlFrontEnd::draw() {
+    SDL_RenderClear(renderer_);
+    if (have_frame_) {
+        int out_w = 0, out_h = 0;
+        SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
+        const Rect r = place(out_w, out_h, options_.aspect_4_3);
+        const SDL_Rect dst{r.x, r.y, r.w, r.h};
+        SDL_RenderCopy(renderer_, text_mode_ ? text_ : graphics_, nullptr, &dst);
+    }
+    SDL_RenderPresent(renderer_);
+}
+
+std::string SdlFrontEnd::screenshot() {
+    if (!have_frame_) return "";
+    for (int n = 1; n < 10000; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/twl%04d.png", n);
+        std::string path = options_.screenshot_dir + name;
+        if (file_exists(path)) continue;
+        return write_png(path, pixels_.data(), width_, height_) ? path : "";
+    }
+    return "";
+}
+
+void SdlFrontEnd::program_ended() {
+    close_on_key_ = true;
+    SDL_SetWindowTitle(window_, (options_.title + " - ended, press a key or close the window").c_str());
+}
+
+void SdlFrontEnd::toggle_fullscreen() {
+    const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void SdlFrontEnd::release_held(pc::Machine& machine) {
+    for (int sc : held_) send_scan_codes(machine.keyboard(), sc, false);
+    held_.clear();
+}
+
+void SdlFrontEnd::handle_key(pc::Machine& machine, int scancode, bool down, bool repeat, uint16_t mods) {
+    const bool alt_enter = scancode == SDL_SCANCODE_RETURN && (mods & KMOD_ALT);
+    if (scancode == SDL_SCANCODE_F11 || alt_enter || scancode == SDL_SCANCODE_F12) {
+        if (!down || repeat) return;
+        if (scancode == SDL_SCANCODE_F12) {
+            std::string path = screenshot();
+            if (path.empty()) std::fprintf(stderr, "screenshot failed in %s\n", options_.screenshot_dir.c_str());
+            else std::printf("screenshot %s\n", path.c_str());
+            std::fflush(stdout);
+        } else {
+            toggle_fullscreen();
+        }
+        return;
+    }
+    if (close_on_key_ && down) {
+        machine.power_off();
+        return;
+    }
+    // A key repeated by the host comes again as its make code, as a PC keyboard's typematic repeat does.
+    if (!send_scan_codes(machine.keyboard(), scancode, down)) return;
+    if (down) held_.insert(scancode);
+    else held_.erase(scancode);
+}
+
+void SdlFrontEnd::pump(pc::Machine& machine) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now < next_poll_) return;
+    next_poll_ = now + kPollInterval;
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+        switch (ev.type) {
+            case SDL_QUIT: machine.power_off(); break;
+            case SDL_WINDOWEVENT:
+                if (ev.window.event == SDL_WINDOWEVENT_CLOSE) machine.power_off();
+                else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) release_held(machine);
+                else if (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) draw();
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                handle_key(machine, ev.key.keysym.scancode, ev.type == SDL_KEYDOWN, ev.key.repeat != 0, ev.key.keysym.mod);
+                break;
+            default: break;
+        }
+    }
+}
+
+}  // namespace host

@@ -1,0 +1,90 @@
+// The window front end: shows the machine's screen in an SDL2 window at each
+// retrace and turns host key events into the keyboard's scan-code bytes.
+//
+//   pc::Machine machine(cfg);                  // cfg.virtual_time = false
+//   host::SdlFrontEnd window({.title = "TWLDEMO2"});
+//   machine.set_front_end(&window);
+//   try { program(); } catch (const pc::PowerOff&) {}   // the window was closed
+//
+// Keys of the window itself (not passed to the machine): F11 or Alt+Enter
+// toggles fullscreen, F12 writes a PNG screenshot of the frame shown.
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "host/frame_image.h"
+#include "pc/frontend.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace host {
+
+struct WindowOptions {
+    std::string title = "TWLDEMO2";
+    // Show 320x200 on a 4:3 area as a VGA monitor does (pixels 1.2 times
+    // as tall as wide); false: square pixels.
+    bool aspect_4_3 = true;
+    bool fullscreen = false;
+    std::string screenshot_dir = ".";
+};
+
+class SdlFrontEnd final : public pc::FrontEnd {
+public:
+    using Options = WindowOptions;
+
+    // Opens the window; throws std::runtime_error when SDL cannot.
+    explicit SdlFrontEnd(Options options = {});
+    ~SdlFrontEnd() override;
+    SdlFrontEnd(const SdlFrontEnd&) = delete;
+    SdlFrontEnd& operator=(const SdlFrontEnd&) = delete;
+
+    void present(const pc::Frame& frame) override;
+    void pump(pc::Machine& machine) override;
+
+    // The program has ended: the window keeps the last frame until it is
+    // closed or a key is pressed, which switches the machine off.
+    void program_ended();
+
+    // The two halves of present(): DAC conversion to 32 bits and texture
+    // upload, then the scaled copy into the window.
+    void upload(const pc::Frame& frame);
+    void draw();
+    // Writes the last frame shown as a PNG in the screenshot folder; returns
+    // its path, or "" on failure.
+    std::string screenshot();
+
+    // Where a picture of `width` x `height` (the 320x200 screen) goes in an
+    // output of `out_w` x `out_h`: the largest integer scale that fits, the
+    // height times 1.2 for 4:3, centred.
+    struct Rect {
+        int x, y, w, h;
+    };
+    static Rect place(int out_w, int out_h, bool aspect_4_3);
+
+private:
+    bool already_shown(const pc::Frame& frame) const;
+    void handle_key(pc::Machine& machine, int scancode, bool down, bool repeat, uint16_t mods);
+    void release_held(pc::Machine& machine);
+    void toggle_fullscreen();
+
+    Options options_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* graphics_ = nullptr;  // 320x200
+    SDL_Texture* text_ = nullptr;      // 640x400
+    bool text_mode_ = false;
+    bool have_frame_ = false;
+    FrameCopy shown_;                  // the frame last uploaded
+    std::vector<uint32_t> pixels_;     // the last frame shown, 0xRRGGBB
+    int width_ = 0, height_ = 0;
+    std::unordered_set<int> held_;     // host scan codes passed down and not yet up
+    bool close_on_key_ = false;
+    std::chrono::steady_clock::time_point next_poll_{};
+};
+
+}  // namespace host
