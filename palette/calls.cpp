@@ -29,3 +29,7 @@ void TWLfadein(std::string_view palette) {
 void TWLfadeinstep(std::string_view palette) {
     if (const uint8_t* p = as_palette(palette)) TWLfadeinstep(p);
 }
+
+int16_t TWLloadbmap(std::string_view filename) { return TWLloadbmap(std::string(filename).c_str()); }
+
+int16_t TWLsavebmap(std::string_view filename) { return TWLsavebmap(std::string(filename).c_str()); }
