@@ -80,12 +80,7 @@ DosResult Dos::allocate(uint16_t paragraphs) {
         if (mcb.owner == 0) {
             merge_free_after(mcb);
             if (mcb.size >= paragraphs) {
-                if (mcb.size > paragraphs) {
-                    Mcb rest{uint16_t(seg + 1 + paragraphs), mcb.kind, 0, uint16_t(mcb.size - paragraphs - 1)};
-                    write_mcb(rest);
-                    mcb.kind = 'M';
-                    mcb.size = paragraphs;
-                }
+                split(mcb, paragraphs);
                 mcb.owner = kPsp;
                 write_mcb(mcb);
                 return {false, uint16_t(seg + 1), 0};
@@ -111,37 +106,25 @@ DosResult Dos::resize(uint16_t segment, uint16_t paragraphs) {
     m_.service_call();
     Mcb mcb;
     if (!find_block(segment, &mcb) || mcb.owner == 0) return {true, kDosBadBlock, 0};
-    if (paragraphs <= mcb.size) {
-        if (paragraphs + 1u <= mcb.size) {  // room for the control block of the freed rest
-            Mcb rest{uint16_t(mcb.seg + 1 + paragraphs), mcb.kind, 0, uint16_t(mcb.size - paragraphs - 1)};
-            merge_free_after(rest);
-            mcb.kind = 'M';
-            mcb.size = paragraphs;
-        }
-        write_mcb(mcb);
-        return {};
-    }
     // Growing takes from free blocks that follow directly.
     Mcb grown = mcb;
-    merge_free_after(grown);
-    if (grown.size >= paragraphs) {
-        if (grown.size > paragraphs) {
-            Mcb rest{uint16_t(grown.seg + 1 + paragraphs), grown.kind, 0, uint16_t(grown.size - paragraphs - 1)};
-            write_mcb(rest);
-            grown.kind = 'M';
-        }
-        grown.size = paragraphs;
-        write_mcb(grown);
-        return {};
-    }
+    if (paragraphs > mcb.size) merge_free_after(grown);
+    uint16_t most = grown.size;
     // Not enough: the merged free space stays free behind the unchanged block.
-    if (grown.size > mcb.size) {
-        Mcb rest{uint16_t(mcb.seg + 1 + mcb.size), grown.kind, 0, uint16_t(grown.size - mcb.size - 1)};
-        write_mcb(rest);
-        mcb.kind = 'M';
-    }
-    write_mcb(mcb);
-    return {true, kDosNoMemory, grown.size};
+    split(grown, most >= paragraphs ? paragraphs : mcb.size);
+    write_mcb(grown);
+    if (most < paragraphs) return {true, kDosNoMemory, most};
+    return {};
+}
+
+// Cuts `mcb` to `paragraphs`, the rest becoming a free block behind it
+// (joined with free blocks that follow). The caller writes `mcb`.
+void Dos::split(Mcb& mcb, uint16_t paragraphs) {
+    if (mcb.size <= paragraphs) return;
+    Mcb rest{uint16_t(mcb.seg + 1 + paragraphs), mcb.kind, 0, uint16_t(mcb.size - paragraphs - 1)};
+    merge_free_after(rest);
+    mcb.kind = 'M';
+    mcb.size = paragraphs;
 }
 
 uint16_t Dos::block_size(uint16_t segment) {

@@ -92,6 +92,7 @@ private:
     void write_mcb(const Mcb& mcb);
     bool find_block(uint16_t block, Mcb* out);
     void merge_free_after(Mcb& mcb);
+    void split(Mcb& mcb, uint16_t paragraphs);
 
     Machine& m_;
     DosConfig cfg_;
