@@ -1,5 +1,6 @@
 #include "host/frame_image.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace host {
@@ -75,6 +76,13 @@ Picture render(const pc::Frame& frame) {
 uint64_t frame_hash(const pc::Frame& frame) {
     if (frame.text_mode) return fnv1a(fnv1a(kFnvOffset, frame.text, kTextBytes), frame.dac, 16 * 3);
     return fnv1a(fnv1a(kFnvOffset, frame.pixels, kPixelBytes), frame.dac, kDacBytes);
+}
+
+ScreenRect fit_screen(int out_w, int out_h, bool aspect_4_3) {
+    const int unit_h = aspect_4_3 ? 240 : kGraphicsHeight;  // 200 lines on a 4:3 area
+    const int scale = std::max(1, std::min(out_w / kGraphicsWidth, out_h / unit_h));
+    const int w = kGraphicsWidth * scale, h = unit_h * scale;
+    return {(out_w - w) / 2, (out_h - h) / 2, w, h};
 }
 
 bool same_picture(const pc::Frame& a, const pc::Frame& b) {

@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -97,19 +96,12 @@ void SdlFrontEnd::upload(const pc::Frame& frame) {
     have_frame_ = true;
 }
 
-SdlFrontEnd::Rect SdlFrontEnd::place(int out_w, int out_h, bool aspect_4_3) {
-    const int unit_h = aspect_4_3 ? 240 : kGraphicsHeight;  // 200 lines shown 1.2 times as tall
-    const int scale = std::max(1, std::min(out_w / kGraphicsWidth, out_h / unit_h));
-    const int w = kGraphicsWidth * scale, h = unit_h * scale;
-    return {(out_w - w) / 2, (out_h - h) / 2, w, h};
-}
-
 void SdlFrontEnd::draw() {
     SDL_RenderClear(renderer_);
     if (have_frame_) {
         int out_w = 0, out_h = 0;
         SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
-        const Rect r = place(out_w, out_h, options_.aspect_4_3);
+        const ScreenRect r = fit_screen(out_w, out_h, options_.aspect_4_3);
         const SDL_Rect dst{r.x, r.y, r.w, r.h};
         SDL_RenderCopy(renderer_, text_mode_ ? text_ : graphics_, nullptr, &dst);
     }

@@ -58,14 +58,6 @@ public:
     // its path, or "" on failure.
     std::string screenshot();
 
-    // Where a picture of `width` x `height` (the 320x200 screen) goes in an
-    // output of `out_w` x `out_h`: the largest integer scale that fits, the
-    // height times 1.2 for 4:3, centred.
-    struct Rect {
-        int x, y, w, h;
-    };
-    static Rect place(int out_w, int out_h, bool aspect_4_3);
-
 private:
     bool already_shown(const pc::Frame& frame) const;
     void handle_key(pc::Machine& machine, int scancode, bool down, bool repeat, uint16_t mods);

@@ -1,0 +1,359 @@
+#include <png.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
+
+#include "fixture.h"
+#include "host/frame_image.h"
+#include "host/headless/headless.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+host::Picture read_png(const std::string& path) {
+    host::Picture pic;
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&img, path.c_str())) return pic;
+    img.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(img));
+    if (!png_image_finish_read(&img, nullptr, rgb.data(), 0, nullptr)) return pic;
+    pic.width = int(img.width);
+    pic.height = int(img.height);
+    for (size_t i = 0; i < rgb.size(); i += 3) pic.rgb.push_back(uint32_t(rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2]));
+    return pic;
+}
+
+std::string read_file(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        path = fs::temp_directory_path() / ("twl_headless_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~TempDir() { fs::remove_all(path); }
+};
+
+// A machine on virtual time with a headless front end attached from the start.
+struct HeadlessTest : MachineTest {
+    void attach(std::string_view script, host::HeadlessOptions opts = {}) {
+        screen = std::make_unique<host::HeadlessFrontEnd>(script, opts);
+        machine->set_front_end(screen.get());
+    }
+    // Waits for retraces until the front end switches the machine off.
+    void run_until_off() {
+        EXPECT_THROW(while (true) TWLwait(1), pc::PowerOff);
+    }
+    std::unique_ptr<host::HeadlessFrontEnd> screen;
+};
+
+// ---- the script format ----
+
+TEST(Script, ReadsWhenCommandAndArgument) {
+    auto ev = host::parse_script(
+        "# a comment line\n"
+        "\n"
+        "120 press Enter   # trailing comment\n"
+        "1.5s release up\n"
+        "250ms tap 0x1E; 800us type \"Hi \\\"there\\\"\\n\"\n"
+        "7 capture shot.png\n"
+        "8 text\n"
+        "9 press 0xE048\n"
+        "10 quit\n");
+    ASSERT_EQ(ev.size(), 8u);
+    using C = host::ScriptEvent::Command;
+    EXPECT_FALSE(ev[0].at_time);
+    EXPECT_EQ(ev[0].frame, 120u);
+    EXPECT_EQ(ev[0].command, C::press);
+    EXPECT_EQ(ev[0].key.scan, 0x1C);
+    EXPECT_FALSE(ev[0].key.extended);
+    EXPECT_EQ(ev[0].line, 3);
+    EXPECT_TRUE(ev[1].at_time);
+    EXPECT_EQ(ev[1].time, pc::Nanos{1'500'000'000});
+    EXPECT_EQ(ev[1].command, C::release);
+    EXPECT_EQ(ev[1].key.scan, 0x48);
+    EXPECT_TRUE(ev[1].key.extended);
+    EXPECT_EQ(ev[2].time, pc::Nanos{250'000'000});
+    EXPECT_EQ(ev[2].command, C::tap);
+    EXPECT_EQ(ev[2].key.scan, 0x1E);
+    EXPECT_EQ(ev[3].time, pc::Nanos{800'000});
+    EXPECT_EQ(ev[3].argument, "Hi \"there\"\n");
+    EXPECT_EQ(ev[3].line, 5);
+    EXPECT_EQ(ev[4].command, C::capture);
+    EXPECT_EQ(ev[4].argument, "shot.png");
+    EXPECT_EQ(ev[5].command, C::text);
+    EXPECT_EQ(ev[5].argument, "");
+    EXPECT_EQ(ev[6].key.scan, 0x48);
+    EXPECT_TRUE(ev[6].key.extended);
+    EXPECT_EQ(ev[7].command, C::quit);
+}
+
+TEST(Script, BadLinesNameTheirLine) {
+    const char* bad[] = {
+        "10 jump",                  // unknown command
+        "10 press",                 // no key
+        "10 press Hyper",           // unknown key
+        "10 press 0x80",            // not a make code
+        "10 press 0xE080",
+        "1.5 press A",              // time without unit
+        "5min press A",
+        ".5s press A",
+        "10",                       // no command
+        "10 type \"open",           // unterminated quote
+        "10 type \"\x01\"",         // no key types it
+        "10 quit now",              // quit takes nothing
+        "10 capture a.png b.png",
+        "99999999999999999999999 quit",
+    };
+    for (const char* line : bad) {
+        std::string script = std::string("1 quit\n\n") + line + "\n";
+        try {
+            host::parse_script(script);
+            ADD_FAILURE() << "accepted: " << line;
+        } catch (const host::ScriptError& e) {
+            EXPECT_EQ(e.line, 3) << line;
+        }
+    }
+}
+
+// ---- input ----
+
+TEST_F(HeadlessTest, ScriptedKeysReachTheBiosBufferAtTheirFrame) {
+    attach("5 tap A\n5 type \"Hi!\"\n6 press Up\n6 release Up\n", {.max_frames = 100});
+    pc::Bios& bios = machine->bios();
+    EXPECT_EQ(bios.key_read(), 0x1E61);  // a
+    EXPECT_EQ(screen->frame_count(), 6u) << "frames 0 to 5 shown before the key";
+    EXPECT_EQ(bios.key_read(), 0x2348);  // H, typed with Shift
+    EXPECT_EQ(bios.key_read(), 0x1769);  // i
+    EXPECT_EQ(bios.key_read(), 0x0221);  // !
+    EXPECT_EQ(bios.key_read(), 0x4800);  // Up: extended key, character 0
+    EXPECT_EQ(screen->frame_count(), 7u);
+    EXPECT_EQ(machine->memory().read8(pc::kBiosDataSeg, pc::kBdaKeyFlags) & 0x03, 0) << "Shift released";
+    EXPECT_FALSE(bios.key_peek());
+}
+
+TEST_F(HeadlessTest, KeysAtAVirtualTime) {
+    attach("20ms press Esc\n", {.max_frames = 100});
+    EXPECT_EQ(machine->bios().key_read(), 0x011B);
+    EXPECT_GE(machine->clock().now(), pc::Nanos{20'000'000});
+    EXPECT_LT(machine->clock().now(), pc::Nanos{22'000'000});
+}
+
+TEST_F(HeadlessTest, TapReleasesOnTheNextFrame) {
+    attach("3 tap LShift\n", {.max_frames = 100});
+    auto shift_held = [&] { return (machine->memory().read8(pc::kBiosDataSeg, pc::kBdaKeyFlags) & 0x02) != 0; };
+    TWLwait(4);  // frames 0-3
+    while (screen->frame_count() == 4 && !shift_held()) machine->idle();
+    EXPECT_TRUE(shift_held());
+    EXPECT_EQ(screen->frame_count(), 4u);
+    TWLwait(1);
+    for (int i = 0; i < 5; ++i) machine->idle();
+    EXPECT_FALSE(shift_held());
+}
+
+// ---- ending ----
+
+TEST_F(HeadlessTest, QuitAndFrameLimitSwitchTheMachineOff) {
+    attach("30 quit\n");
+    run_until_off();
+    EXPECT_EQ(screen->frame_count(), 31u);
+    EXPECT_TRUE(screen->finished());
+    EXPECT_TRUE(machine->powered_off());
+
+    rebuild({});
+    attach("", {.max_frames = 12});
+    run_until_off();
+    EXPECT_EQ(screen->frame_count(), 12u);
+}
+
+// ---- captures and text dumps ----
+
+TEST_F(HeadlessTest, GraphicsCaptureGoesThroughTheDac) {
+    TempDir dir;
+    attach("2 capture shot.png\n3 capture\n4 quit\n", {.capture_dir = dir.path.string()});
+    TWLinitvga();
+    uint8_t* vga = machine->memory().at(pc::kVgaSeg, 0);
+    vga[0] = 5;
+    vga[320 * 199 + 319] = 6;
+    machine->vga().set_dac(5, 63, 32, 1);
+    machine->vga().set_dac(6, 0, 16, 62);
+    run_until_off();
+    ASSERT_TRUE(screen->errors().empty());
+    ASSERT_EQ(screen->captures().size(), 2u);
+    EXPECT_EQ(screen->captures()[0].frame, 2u);
+    EXPECT_EQ(screen->captures()[1].path, (dir.path / "frame-000003.png").string());
+    host::Picture pic = read_png((dir.path / "shot.png").string());
+    ASSERT_EQ(pic.width, 320);
+    ASSERT_EQ(pic.height, 200);
+    EXPECT_EQ(pic.rgb[0], 0xFF8204u);  // 6-bit 63, 32, 1 -> 255, 130, 4
+    EXPECT_EQ(pic.rgb[320 * 199 + 319], 0x0041FBu);
+    EXPECT_EQ(pic.rgb[1], 0x000000u);
+    EXPECT_EQ(pic.rgb, screen->captures()[0].picture.rgb);
+    EXPECT_TRUE(fs::exists(dir.path / "frame-000003.png"));
+}
+
+TEST_F(HeadlessTest, TextCaptureDrawsTheRomFontInDacColours) {
+    TempDir dir;
+    attach("1 capture text.png\n2 quit\n", {.capture_dir = dir.path.string()});
+    uint8_t* text = machine->memory().at(pc::kTextSeg, 0);
+    const int col = 79, row = 24;
+    text[(row * 80 + col) * 2] = 'A';
+    text[(row * 80 + col) * 2 + 1] = 0x9E;  // yellow on blue; the blink bit is not a colour
+    run_until_off();
+    host::Picture pic = read_png((dir.path / "text.png").string());
+    ASSERT_EQ(pic.width, 640);
+    ASSERT_EQ(pic.height, 400);
+    const uint8_t* glyph = machine->memory().at(pc::kRomSeg, pc::kRomFontOff) + 'A' * 8;
+    int lit = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 8; ++x) {
+            bool on = glyph[y / 2] & (0x80 >> x);
+            lit += on;
+            EXPECT_EQ(pic.rgb[(row * 16 + y) * 640 + col * 8 + x], on ? 0xFFFF55u : 0x0000AAu) << x << "," << y;
+        }
+    EXPECT_GT(lit, 0);
+    EXPECT_EQ(pic.rgb[0], 0x000000u);  // a blank cell in grey on black
+}
+
+TEST_F(HeadlessTest, TextDumpShowsPrintedLines) {
+    TempDir dir;
+    attach("3 text screen.txt\n4 text\n5 quit\n", {.capture_dir = dir.path.string()});
+    machine->bios().print("Hello there   ");
+    machine->bios().print("second line");
+    run_until_off();
+    ASSERT_EQ(screen->text_dumps().size(), 2u);
+    const std::string& t = screen->text_dumps()[0].text;
+    EXPECT_EQ(t.substr(0, 25), "Hello there\nsecond line\n\n");
+    EXPECT_EQ(std::count(t.begin(), t.end(), '\n'), 25);
+    EXPECT_EQ(t.size(), 25u + 11 + 11);
+    EXPECT_EQ(read_file(dir.path / "screen.txt"), t);
+    EXPECT_EQ(read_file(dir.path / "text-000004.txt"), t);
+    EXPECT_EQ(screen->text_screen(), t);
+}
+
+TEST_F(HeadlessTest, WithoutAFolderCapturesStayInMemory) {
+    attach("1 capture shot.png\n1 text t.txt\n2 quit\n");
+    run_until_off();
+    ASSERT_EQ(screen->captures().size(), 1u);
+    EXPECT_EQ(screen->captures()[0].path, "");
+    EXPECT_EQ(screen->captures()[0].picture.width, 640);
+    EXPECT_FALSE(fs::exists("shot.png"));
+    EXPECT_FALSE(fs::exists("t.txt"));
+}
+
+TEST_F(HeadlessTest, UnwritableCaptureIsReported) {
+    TempDir dir;
+    attach("1 capture no/such/dir/shot.png\n2 quit\n", {.capture_dir = dir.path.string()});
+    run_until_off();
+    ASSERT_EQ(screen->errors().size(), 1u);
+    EXPECT_NE(screen->errors()[0].find("shot.png"), std::string::npos);
+}
+
+// ---- frame hashes ----
+
+// Frames 0-9 black, a dot from frame 10, then a colour change from frame 20.
+std::vector<uint64_t> run_dot_program(MachineTest& t, host::HeadlessFrontEnd& screen) {
+    t.machine->set_front_end(&screen);
+    TWLinitvga();
+    try {
+        TWLwait(10);
+        t.machine->memory().at(pc::kVgaSeg, 0)[160 + 320 * 100] = 1;
+        TWLwait(10);
+        t.machine->vga().set_dac(1, 10, 20, 30);
+        while (true) TWLwait(1);
+    } catch (const pc::PowerOff&) {
+    }
+    return screen.hashes();
+}
+
+TEST_F(MachineTest, FrameHashesRepeatAndFollowThePicture) {
+    host::HeadlessFrontEnd first("", {.max_frames = 30});
+    std::vector<uint64_t> a = run_dot_program(*this, first);
+    rebuild({});
+    host::HeadlessFrontEnd second("", {.max_frames = 30});
+    std::vector<uint64_t> b = run_dot_program(*this, second);
+    ASSERT_EQ(a.size(), 30u);
+    EXPECT_EQ(a, b);
+    // Frame 0 may still show the text screen; from frame 1 on the picture is
+    // black until the dot appears.
+    EXPECT_EQ(a[1], a[9]);
+    EXPECT_NE(a[9], a[11]);
+    EXPECT_EQ(a[11], a[19]);
+    EXPECT_NE(a[19], a[21]) << "a palette change alone is a new picture";
+    EXPECT_EQ(a[21], a[29]);
+    auto changes = [](const std::vector<uint64_t>& h) {
+        int n = 0;
+        for (size_t i = 1; i < h.size(); ++i) n += h[i] != h[i - 1];
+        return n;
+    };
+    EXPECT_LE(changes(a), 3);
+}
+
+TEST_F(HeadlessTest, TextModeHashFollowsTheCharacters) {
+    attach("", {.max_frames = 3});
+    TWLwait(1);
+    machine->bios().print("x");
+    run_until_off();
+    ASSERT_EQ(screen->frame_count(), 3u);
+    EXPECT_NE(screen->hashes()[0], screen->hashes()[1]);
+    EXPECT_EQ(screen->hashes()[1], screen->hashes()[2]);
+}
+
+TEST_F(HeadlessTest, HashFileListsEveryFrame) {
+    TempDir dir;
+    attach("", {.max_frames = 4});
+    run_until_off();
+    const std::string file = (dir.path / "hashes.txt").string();
+    ASSERT_TRUE(screen->write_hashes(file));
+    std::istringstream in(read_file(file));
+    uint64_t frame = 0;
+    std::string hex;
+    for (uint64_t i = 0; i < 4; ++i) {
+        ASSERT_TRUE(in >> frame >> hex);
+        EXPECT_EQ(frame, i);
+        EXPECT_EQ(std::stoull(hex, nullptr, 16), screen->hashes()[i]);
+        EXPECT_EQ(hex.size(), 16u);
+    }
+    EXPECT_FALSE(in >> frame);
+    EXPECT_FALSE(screen->write_hashes((dir.path / "missing" / "h.txt").string()));
+}
+
+// ---- placing the screen in a window ----
+
+TEST(FitScreen, IntegerScalesWithFourThirdsOption) {
+    struct Case {
+        int w, h;
+        bool aspect;
+        host::ScreenRect want;
+    } cases[] = {
+        {1600, 1200, true, {0, 0, 1600, 1200}},   // 5x6: exact 4:3
+        {960, 720, true, {0, 0, 960, 720}},
+        {1000, 700, true, {180, 110, 640, 480}},  // height limits to 2x
+        {1920, 1080, true, {320, 60, 1280, 960}},  // 4x: 4.5x would not be integer
+        {1280, 800, false, {0, 0, 1280, 800}},
+        {1000, 700, false, {20, 50, 960, 600}},
+        {200, 100, true, {-60, -70, 320, 240}},   // never below 1x
+    };
+    for (const Case& c : cases) {
+        host::ScreenRect r = host::fit_screen(c.w, c.h, c.aspect);
+        EXPECT_EQ(r.x, c.want.x) << c.w << "x" << c.h;
+        EXPECT_EQ(r.y, c.want.y) << c.w << "x" << c.h;
+        EXPECT_EQ(r.w, c.want.w) << c.w << "x" << c.h;
+        EXPECT_EQ(r.h, c.want.h) << c.w << "x" << c.h;
+    }
+}
+
+}  // namespace
