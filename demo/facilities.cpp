@@ -22,9 +22,20 @@ std::string inkey() {
     return std::string(1, c);
 }
 
+std::string wait_key() {
+    for (;;) {
+        std::string key = inkey();
+        if (!key.empty()) return key;
+        twl::machine().idle();
+    }
+}
+
 double rnd() { return std::uniform_real_distribution<double>(0.0, 1.0)(generator()); }
 
-void randomize() { generator().seed(uint32_t(timer() * 1000.0) + 1); }
+// The clock is mixed into the generator's state rather than replacing it, as
+// a BASIC runtime's RANDOMIZE does: re-seeding again within one clock tick
+// still moves on to new numbers.
+void randomize() { generator().seed(uint32_t(generator()()) ^ uint32_t(timer() * 1000.0)); }
 
 double timer() {
     pc::Machine& m = twl::machine();
@@ -37,5 +48,14 @@ double timer() {
 void cls() { twl::machine().bios().clear_text(); }
 
 void print_line(std::string_view text) { twl::machine().bios().print(text); }
+
+int32_t read_file(std::string_view name, uint8_t* buffer, uint16_t count) {
+    pc::Disk& disk = twl::machine().disk();
+    pc::DosResult opened = disk.open_file(std::string(name).c_str(), 0);
+    if (!opened) return -1;
+    pc::DosResult r = disk.read_file(opened.value, buffer, count);
+    disk.close_file(opened.value);
+    return r ? r.value : -1;
+}
 
 }  // namespace twl_demo

@@ -6,6 +6,7 @@
 
 #include "core/state.h"
 #include "demo/facilities.h"
+#include "demo/menus.h"
 
 namespace twl_demo {
 
@@ -24,15 +25,6 @@ const char* bmap_message(int16_t code) {
     return code == 0 ? "conventional memory setup ok" : "Not enough convetional memory";
 }
 
-// Until the title and menus are in: show layer 1 and end on a key.
-void placeholder() {
-    pc::Bios& bios = twl::machine().bios();
-    TWLcopylayer(1, 0);
-    bios.key_read();
-    TWLclose();
-    TWLinittext();
-}
-
 }  // namespace
 
 void program() {
@@ -49,7 +41,7 @@ void program() {
         return;
     }
     TWLinitvga();
-    placeholder();
+    title_and_menus();
 }
 
 }  // namespace twl_demo

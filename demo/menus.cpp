@@ -1,0 +1,108 @@
+#include "demo/menus.h"
+
+#include <tarnwell/tarnwell.hpp>
+
+#include "demo/caption.h"
+#include "demo/facilities.h"
+#include "demo/title.h"
+
+namespace twl_demo {
+
+namespace {
+
+constexpr int16_t kPlainColour = 180, kHighlightColour = 220;
+
+// Each submenu's last entry goes back to the main menu.
+constexpr MenuEntry kGraphical[] = {
+    {"Sprite Handling", nullptr},
+    {"Scrolling & Palette", nullptr},
+    {"Text/Font & Primitives", nullptr},
+    {"Clipping", nullptr},
+    {"Blender Maps", nullptr},
+    {"Gouraud Triangles", nullptr},
+    {"Return to Main", nullptr},
+};
+
+constexpr MenuEntry kInput[] = {
+    {"Keyboard Handler", nullptr},
+    {"Joystick Handler", nullptr},
+    {"Mouse Routines", nullptr},
+    {"Return to Main", nullptr},
+};
+
+constexpr std::string_view kMainTitle = "\x11 Main Menu \x10";
+constexpr std::string_view kGraphicalTitle = "\x11 Grapical Capabilities Menu \x10";
+constexpr std::string_view kInputTitle = "\x11 Input Capabilities Menu \x10";
+
+void graphical_menu();
+void input_menu();
+
+constexpr MenuEntry kMain[] = {
+    {"Graphical Demos", graphical_menu},
+    {"Input Demos", input_menu},
+    {"Speed Tests", nullptr},
+    {"Exit to DOS", nullptr},
+};
+
+void draw_menu(std::string_view title, std::span<const MenuEntry> entries, int16_t selection) {
+    TWLcopylayer(1, 2);
+    caption(2, title, 50, 2, kHighlightColour);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const bool selected = int16_t(i + 1) == selection;
+        caption(2, entries[i].text, int16_t(80 + 15 * i), selected ? 2 : 0, selected ? kHighlightColour : kPlainColour);
+    }
+    TWLcopylayer(2, 0);
+}
+
+// Runs the menu again and again, each time the chosen scene, until its last
+// entry is chosen.
+void submenu(std::string_view title, std::span<const MenuEntry> entries) {
+    for (;;) {
+        const int16_t choice = run_menu(title, entries);
+        if (choice == int16_t(entries.size())) return;
+        if (void (*scene)() = entries[choice - 1].scene) scene();
+    }
+}
+
+void graphical_menu() { submenu(kGraphicalTitle, kGraphical); }
+void input_menu() { submenu(kInputTitle, kInput); }
+
+}  // namespace
+
+int16_t run_menu(std::string_view title, std::span<const MenuEntry> entries) {
+    const int16_t n = int16_t(entries.size());
+    int16_t selection = 1;
+    draw_menu(title, entries, selection);
+    for (;;) {
+        const std::string key = wait_key();
+        if (key == std::string("\0H", 2)) {
+            --selection;
+        } else if (key == std::string("\0P", 2)) {
+            ++selection;
+        } else if (key == "\r") {
+            TWLcopylayer(1, 0);
+            TWLwait(10);
+            return selection;
+        } else {
+            continue;
+        }
+        if (selection > n) selection = 1;
+        if (selection < 1) selection = n;
+        draw_menu(title, entries, selection);
+    }
+}
+
+void title_and_menus() {
+    show_title();
+    for (;;) {
+        TWLcopylayer(1, 0);
+        TWLwait(10);
+        const int16_t choice = run_menu(kMainTitle, kMain);
+        if (choice == int16_t(std::size(kMain))) break;  // "Exit to DOS"
+        if (void (*scene)() = kMain[choice - 1].scene) scene();
+    }
+    TWLclose();
+    TWLinittext();
+}
+
+}  // namespace twl_demo
