@@ -1,0 +1,117 @@
+#!/bin/sh
+# The window front end under a virtual X server: the window opens, keys from
+# X reach it, its screenshot key writes a picture that is not blank, and
+# closing the window ends the program with exit code 0.
+#
+# usage: window_smoke_test.sh TWLDEMO2 DATA-DIR SMOKE-HELPER
+# Exit code 77 (skipped) when Xvfb, xdotool or the helper are missing.
+set -u
+demo=$1
+data=$2
+helper=${3:-}
+
+for tool in Xvfb xdotool; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "SKIP: $tool is not installed (apt-get install xvfb xdotool)"
+        exit 77
+    fi
+done
+if [ -z "$helper" ] || [ ! -x "$helper" ]; then
+    echo "SKIP: the X11 helper was not built (libx11-dev missing)"
+    exit 77
+fi
+
+work=$(mktemp -d)
+xvfb_pid=
+demo_pid=
+cleanup() {
+    [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*"
+    for log in "$work"/*.log; do
+        [ -f "$log" ] && { echo "--- $log"; cat "$log"; }
+    done
+    exit 1
+}
+
+# Waits up to $1 tenths of a second for the command that follows to succeed.
+wait_for() {
+    tries=$1
+    shift
+    while ! "$@" >/dev/null 2>&1; do
+        tries=$((tries - 1))
+        [ "$tries" -le 0 ] && return 1
+        sleep 0.1
+    done
+}
+
+# A display number nobody else uses: Xvfb picks it and writes it to fd 3.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+wait_for 100 test -s "$work/display" || fail "Xvfb did not start"
+DISPLAY=:$(cat "$work/display")
+export DISPLAY
+# The software renderer: light and the same on every machine.
+SDL_RENDER_DRIVER=software
+export SDL_RENDER_DRIVER
+
+window_of() {
+    timeout 20 xdotool search --sync --name '^TWLDEMO2' | head -n 1
+}
+
+title_says_ended() {
+    xdotool getwindowname "$1" | grep -q ended
+}
+
+# Starts the demo with the given options; sets demo_pid and wid.
+start_demo() {
+    log=$1
+    shift
+    "$demo" --data "$data" --capture-dir "$work" "$@" >"$work/$log.log" 2>&1 &
+    demo_pid=$!
+    wid=$(window_of)
+    if [ -z "$wid" ] && grep -q "without the window" "$work/$log.log"; then
+        echo "SKIP: twldemo2 was built without the window front end"
+        exit 77
+    fi
+    [ -n "$wid" ] || fail "no window appeared"
+    xdotool windowfocus "$wid"
+}
+
+finish_demo() {
+    wait "$demo_pid"
+    status=$?
+    demo_pid=
+    [ "$status" -eq 0 ] || fail "the program exited with $status"
+}
+
+# 1. A start without expanded memory ends after its messages; the window
+#    keeps them on the screen, and any key then closes it.
+start_demo run1 --no-ems
+wait_for 100 title_says_ended "$wid" || fail "the program did not end after its messages"
+xdotool key --window "$wid" F12
+wait_for 50 test -s "$work/twl0001.png" || fail "F12 wrote no screenshot"
+set -- $("$helper" colours "$work/twl0001.png")
+[ "${1:-0}" -eq 640 ] && [ "${2:-0}" -eq 400 ] || fail "screenshot is ${1:-?}x${2:-?}, not the 640x400 text screen"
+[ "${3:-0}" -ge 2 ] || fail "screenshot is blank"
+xdotool key --window "$wid" space
+finish_demo
+
+# 2. A normal start: a key while the program runs, then the window's close
+#    button.
+start_demo run2
+sleep 1.5
+xdotool key --window "$wid" Escape
+sleep 0.3
+xdotool key --window "$wid" F12
+wait_for 50 test -s "$work/twl0002.png" || fail "F12 wrote no second screenshot"
+"$helper" close "$wid" || fail "could not ask the window to close"
+finish_demo
+
+echo "window smoke test passed"
+exit 0
