@@ -1,0 +1,151 @@
+// Flat and Gouraud-shaded triangles: 16.16 fixed-point edges walked row by row
+// into the state record's edge tables, then each row filled from its left to
+// its right end inside the clip box.
+#include <tarnwell/draw.h>
+
+#include <emmintrin.h>
+
+#include <utility>
+
+#include "core/window.h"
+#include "draw/clip.h"
+
+namespace twl {
+
+namespace {
+
+constexpr int16_t kEmptyRow = -32768;  // left-x entry of a row the triangle does not cover
+constexpr int64_t kOne = 65536;        // 1.0 in 16.16
+
+struct Vertex {
+    int x, y, colour;
+};
+
+// The four tables of the state record, one entry per layer row.
+struct EdgeTables {
+    int16_t *left_x, *right_x, *left_colour, *right_colour;
+};
+
+// Walks the edge a -> b (a.y <= b.y) into xs, and into cs when shaded, for the
+// rows between top and bottom, and calls done(y) after each row written. A
+// flat edge gives its first vertex. Steps are 16.16 quotients truncated toward
+// zero; each row gets the integer part, rounded down. Values are kept in 64
+// bits so that differences beyond 16 bits cannot overflow, and a row's value
+// is computed directly, so rows above the clip box cost nothing.
+template <bool Shaded, class Done>
+void walk_edge(const Vertex& a, const Vertex& b, int16_t* xs, int16_t* cs, int top, int bottom, Done&& done) {
+    if (a.y == b.y) {
+        if (a.y < top || a.y > bottom) return;
+        xs[a.y] = int16_t(a.x);
+        if constexpr (Shaded) cs[a.y] = int16_t(a.colour);
+        done(a.y);
+        return;
+    }
+    const int first = std::max(a.y, top), last = std::min(b.y, bottom);
+    if (first > last) return;
+    const int rows = b.y - a.y, skipped = first - a.y;
+    const int64_t x_step = (b.x - a.x) * kOne / rows;
+    int64_t x = a.x * kOne + skipped * x_step;
+    [[maybe_unused]] const int64_t c_step = (b.colour - a.colour) * kOne / rows;
+    [[maybe_unused]] int64_t c = a.colour * kOne + skipped * c_step;
+    for (int y = first; y <= last; ++y) {
+        // The integer part lies between the two ends, so it fits the table.
+        xs[y] = int16_t(x >> 16);
+        x += x_step;
+        if constexpr (Shaded) {
+            cs[y] = int16_t(c >> 16);
+            c += c_step;
+        }
+        done(y);
+    }
+}
+
+// dst[i] = bits 16..23 of value + i * step, 16 pixels per step of the loop.
+// Only those bits are wanted, so 32-bit wrap-around gives them exactly.
+void shade_run(uint8_t* dst, int n, uint32_t value, uint32_t step) {
+    int i = 0;
+    if (n >= 16) {
+        __m128i v0 = _mm_setr_epi32(int(value), int(value + step), int(value + 2 * step), int(value + 3 * step));
+        __m128i v1 = _mm_add_epi32(v0, _mm_set1_epi32(int(4 * step)));
+        __m128i v2 = _mm_add_epi32(v1, _mm_set1_epi32(int(4 * step)));
+        __m128i v3 = _mm_add_epi32(v2, _mm_set1_epi32(int(4 * step)));
+        const __m128i advance = _mm_set1_epi32(int(16 * step));
+        const __m128i low_byte = _mm_set1_epi32(0xFF);
+        for (; i + 16 <= n; i += 16) {
+            const __m128i a = _mm_and_si128(_mm_srli_epi32(v0, 16), low_byte);
+            const __m128i b = _mm_and_si128(_mm_srli_epi32(v1, 16), low_byte);
+            const __m128i c = _mm_and_si128(_mm_srli_epi32(v2, 16), low_byte);
+            const __m128i d = _mm_and_si128(_mm_srli_epi32(v3, 16), low_byte);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                             _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d)));
+            v0 = _mm_add_epi32(v0, advance);
+            v1 = _mm_add_epi32(v1, advance);
+            v2 = _mm_add_epi32(v2, advance);
+            v3 = _mm_add_epi32(v3, advance);
+        }
+        value += uint32_t(i) * step;
+    }
+    for (; i < n; ++i, value += step) dst[i] = uint8_t(value >> 16);
+}
+
+// A shaded row from left to right: the colour runs from the left colour with
+// a step of the colour difference divided by the pixel count, so the right
+// end falls short of the right colour. Clipped pixels advance the value too.
+void shade_row(uint8_t* row, int left, int right, int left_colour, int right_colour, const ClipRect& c) {
+    const int first = std::max(left, c.left), last = std::min(right, c.right);
+    if (first > last) return;
+    const int64_t step = (right_colour - left_colour) * kOne / (right - left + 1);
+    const int64_t value = left_colour * kOne + (first - left) * step;
+    shade_run(row + first, last - first + 1, uint32_t(value), uint32_t(step));
+}
+
+template <bool Shaded>
+void fill_triangle(int16_t layer, Vertex v1, Vertex v2, Vertex v3, uint8_t colour) {
+    uint8_t* p = resolve_layer(layer);
+    if (!p) return;
+    // Three compare-and-exchanges, in this order.
+    if (v1.y > v2.y) std::swap(v1, v2);
+    if (v1.y > v3.y) std::swap(v1, v3);
+    if (v2.y > v3.y) std::swap(v2, v3);
+
+    auto& tables = state().edge_tables;
+    const EdgeTables t{tables[0], tables[1], tables[2], tables[3]};
+    std::fill_n(t.left_x, kLayerHeight, kEmptyRow);
+    const ClipRect c = clip_rect();
+
+    auto nothing = [](int) {};
+    walk_edge<Shaded>(v1, v2, t.left_x, t.left_colour, c.top, c.bottom, nothing);
+    walk_edge<Shaded>(v2, v3, t.left_x, t.left_colour, c.top, c.bottom, nothing);
+    walk_edge<Shaded>(v1, v3, t.right_x, t.right_colour, c.top, c.bottom, [&](int y) {
+        if (t.left_x[y] >= t.right_x[y]) {
+            std::swap(t.left_x[y], t.right_x[y]);
+            if constexpr (Shaded) std::swap(t.left_colour[y], t.right_colour[y]);
+        }
+    });
+
+    // Only rows v1.y..v3.y can hold anything but the empty marker.
+    const int last = std::min(v3.y, c.bottom);
+    for (int y = std::max(v1.y, c.top); y <= last; ++y) {
+        if (t.left_x[y] == kEmptyRow) continue;
+        uint8_t* row = p + y * kLayerWidth;
+        if constexpr (Shaded)
+            shade_row(row, t.left_x[y], t.right_x[y], t.left_colour[y], t.right_colour[y], c);
+        else
+            fill_run(row, t.left_x[y], t.right_x[y], c, colour);
+    }
+}
+
+}  // namespace
+
+}  // namespace twl
+
+using namespace twl;
+
+void TWLtri(int16_t layer, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, int16_t y3, int16_t colour) {
+    fill_triangle<false>(layer, {x1, y1, 0}, {x2, y2, 0}, {x3, y3, 0}, uint8_t(colour));
+}
+
+void TWLgtri(int16_t layer, int16_t x1, int16_t y1, int16_t colour1, int16_t x2, int16_t y2, int16_t colour2, int16_t x3,
+             int16_t y3, int16_t colour3) {
+    fill_triangle<true>(layer, {x1, y1, colour1}, {x2, y2, colour2}, {x3, y3, colour3}, 0);
+}
