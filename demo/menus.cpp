@@ -4,6 +4,7 @@
 
 #include "demo/caption.h"
 #include "demo/facilities.h"
+#include "demo/scene_text.h"
 #include "demo/title.h"
 
 namespace twl_demo {
@@ -16,7 +17,7 @@ constexpr int16_t kPlainColour = 180, kHighlightColour = 220;
 constexpr MenuEntry kGraphical[] = {
     {"Sprite Handling", nullptr},
     {"Scrolling & Palette", nullptr},
-    {"Text/Font & Primitives", nullptr},
+    {"Text/Font & Primitives", scene_text},
     {"Clipping", nullptr},
     {"Blender Maps", nullptr},
     {"Gouraud Triangles", nullptr},
