@@ -33,6 +33,9 @@ __attribute__((target("avx2"))) void copy_transparent_avx2(uint8_t* dst, const u
         __m256i clear = _mm256_cmpeq_epi8(s, zero);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_blendv_epi8(s, d, clear));
     }
+    // The tail runs legacy SSE code: clear the upper halves first, or each
+    // switch stalls for about a hundred nanoseconds.
+    _mm256_zeroupper();
     copy_transparent_sse2(dst + i, src + i, n - i);
 }
 

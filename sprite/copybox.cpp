@@ -19,26 +19,34 @@ namespace {
 // mapped again only when a row needs others.
 class Side {
 public:
-    Side(int16_t layer, uint8_t phys) : layer_(layer), phys_(phys) {}
+    Side(int16_t layer, uint8_t phys) : layer_(layer), phys_(phys) {
+        if (layer == 0) base_ = machine().memory().span(pc::kVgaSeg, 0, 0x10000);
+    }
 
-    uint8_t* row(unsigned offset, unsigned n) {
-        pc::Machine& m = machine();
-        const State& s = state();
-        if (layer_ == 0) return m.memory().span(pc::kVgaSeg, uint16_t(offset), n);
+    // Address of the layer byte at `offset`, with the row of at most 320
+    // bytes from there addressable.
+    uint8_t* row(unsigned offset) {
+        if (layer_ == 0) return base_ + offset;
         const unsigned page = std::min(offset / pc::kPageSize, 2u);
-        if (int(page) != mapped_) {
-            const uint16_t first = uint16_t(4 * (layer_ - 1) + page);
-            m.ems().map_page(phys_, first, s.page_handle);
-            m.ems().map_page(uint8_t(phys_ + 1), uint16_t(first + 1), s.page_handle);
-            mapped_ = int(page);
-        }
-        return m.memory().span(s.window_seg, uint16_t(phys_ * pc::kPageSize + offset - page * pc::kPageSize), n);
+        if (int(page) != mapped_) map(page);
+        return base_ + (offset - page * pc::kPageSize);
     }
 
 private:
+    void map(unsigned page) {
+        pc::Machine& m = machine();
+        const State& s = state();
+        const uint16_t first = uint16_t(4 * (layer_ - 1) + page);
+        m.ems().map_page(phys_, first, s.page_handle);
+        m.ems().map_page(uint8_t(phys_ + 1), uint16_t(first + 1), s.page_handle);
+        base_ = m.memory().span(s.window_seg, uint16_t(phys_ * pc::kPageSize), 2 * pc::kPageSize);
+        mapped_ = int(page);
+    }
+
     int16_t layer_;
     uint8_t phys_;
     int mapped_ = -1;
+    uint8_t* base_ = nullptr;  // the window's first byte for this side, or the screen
 };
 
 }  // namespace
@@ -63,8 +71,8 @@ void TWLcopybox(int16_t src, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int
             for (int r = v.r0; r < v.r1; ++r) {
                 const int row = y1 + r;
                 const bool inside = row >= 0 && row <= 199 && k0 < k1;
-                const uint8_t* from_row = inside ? from.row(unsigned(320 * row + x1 + k0), unsigned(k1 - k0)) : nullptr;
-                uint8_t* to_row = to.row(unsigned(320 * (y + r) + x + v.c0), n);
+                const uint8_t* from_row = inside ? from.row(unsigned(320 * row + x1 + k0)) : nullptr;
+                uint8_t* to_row = to.row(unsigned(320 * (y + r) + x + v.c0));
                 if (opaque) {
                     std::memset(to_row, 0, size_t(inside ? k0 - v.c0 : int(n)));
                     if (inside) std::memset(to_row + (k1 - v.c0), 0, size_t(v.c1 - k1));

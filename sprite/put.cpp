@@ -9,11 +9,13 @@
 
 namespace twl {
 
+[[gnu::noinline]] void copy_opaque(uint8_t* dst, const uint8_t* src, size_t n) { std::memcpy(dst, src, n); }
+
 namespace {
 
 // Writes n bytes at a layer offset, leaving out those that fall in the tail.
 void put_piece(uint8_t* layer, unsigned offset, const uint8_t* src, unsigned n) {
-    if (offset < 64000) std::memcpy(layer + offset, src, std::min(n, 64000 - offset));
+    if (offset < 64000) copy_opaque(layer + offset, src, std::min(n, 64000 - offset));
 }
 
 }  // namespace

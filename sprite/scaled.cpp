@@ -17,50 +17,61 @@ void TWLsput(int16_t layer, int16_t x, int16_t y, const uint8_t* buffer, int16_t
     const unsigned xstep = w * 128 / unsigned(new_width), ystep = h * 128 / unsigned(new_height);
     const Visible v = visible_part(x, y, new_width, new_height);
     if (v.empty()) return;
-    const int n = v.c1 - v.c0;
-    uint16_t column[320];  // source column of each visible output column
-    for (unsigned i = 0, sum = unsigned(v.c0) * xstep; i < unsigned(n); ++i, sum += xstep) column[i] = uint16_t(sum >> 7);
-    const bool opaque = state().put_mode != 0;
+    const size_t n = size_t(v.c1 - v.c0);  // at most 320
+    uint16_t column[320];                  // source column of each visible output column
+    for (unsigned i = 0, sum = unsigned(v.c0) * xstep; i < n; ++i, sum += xstep) column[i] = uint16_t(sum >> 7);
+    const RowKernel put = put_kernel();
     const uint8_t* sprite = buffer + 4;
     uint8_t* dst = pixels + (y + v.r0) * 320 + (x + v.c0);
+    // Each source row is sampled once into `row`, then every output row
+    // showing it is put with the put mode's row kernel.
+    uint8_t row[320];
+    unsigned sampled = ~0u;  // source row now in `row`; a row repeats when the sprite grows
     unsigned sum = unsigned(v.r0) * ystep;
     for (int j = v.r0; j < v.r1; ++j, sum += ystep, dst += 320) {
-        const uint8_t* src = sprite + size_t(sum >> 7) * w;
-        if (opaque) {
-            for (int i = 0; i < n; ++i) dst[i] = src[column[i]];
-        } else {
-            for (int i = 0; i < n; ++i) {
-                const uint8_t k = src[column[i]];
-                dst[i] = k ? k : dst[i];
-            }
+        if (sum >> 7 != sampled) {
+            sampled = sum >> 7;
+            const uint8_t* src = sprite + size_t(sampled) * w;
+            for (size_t i = 0; i < n; ++i) row[i] = src[column[i]];
         }
+        put(dst, row, n);
     }
 }
 
 void TWLrput(int16_t layer, int16_t x, int16_t y, const uint8_t* buffer, int16_t angle, uint16_t zoom) {
     uint8_t* pixels = resolve_layer(layer);
     if (!pixels || zoom == 0) return;
-    const int64_t w = sprite_width(buffer), h = sprite_height(buffer);
-    const Visible v = visible_part(x, y, int(w), int(h));
+    const int w = sprite_width(buffer), h = sprite_height(buffer);
+    const Visible v = visible_part(x, y, w, h);
     if (v.empty()) return;
     const State& s = state();
     // Source steps per destination pixel, 8 fraction bits: kc = 256 cos * 100 / zoom,
-    // ks = -256 sin * 100 / zoom, both truncated toward zero.
-    const int64_t kc = int32_t(s.cosine[angle & 255]) * 100 / int32_t(zoom);
-    const int64_t ks = int32_t(s.cosine[(angle + 64) & 255]) * 100 / int32_t(zoom);
-    const int64_t hw = w / 2, hh = h / 2;
-    const int64_t u0 = 256 * hw - hw * kc + hh * ks, v0 = 256 * hh - hh * kc - hw * ks;
+    // ks = -256 sin * 100 / zoom, both truncated toward zero. The sums wrap as
+    // 32-bit registers do; a wrapped position is still tested against the
+    // sprite before it is read.
+    const uint32_t kc = uint32_t(s.cosine[angle & 255] * 100 / int32_t(zoom));
+    const uint32_t ks = uint32_t(s.cosine[(angle + 64) & 255] * 100 / int32_t(zoom));
+    const uint32_t hw = uint32_t(w / 2), hh = uint32_t(h / 2);
+    const uint32_t u0 = 256 * hw - hw * kc + hh * ks, v0 = 256 * hh - hh * kc - hw * ks;
     const bool opaque = s.put_mode != 0;
     const uint8_t* sprite = buffer + 4;
+    // Source column and row of a position, rounded toward minus infinity.
+    const auto cell = [](uint32_t sum) { return int32_t(sum) >> 8; };
+    const auto inside = [w, h, cell](uint32_t su, uint32_t sv) {
+        return uint32_t(cell(su)) < uint32_t(w) && uint32_t(cell(sv)) < uint32_t(h);
+    };
     for (int j = v.r0; j < v.r1; ++j) {
+        uint32_t su = u0 + uint32_t(v.c0) * kc - uint32_t(j) * ks, sv = v0 + uint32_t(v.c0) * ks + uint32_t(j) * kc;
+        // Along a row the source moves on a straight line, so the positions
+        // that sample inside the sprite form one run; the others stay as they are.
+        int first = v.c0, last = v.c1 - 1;
+        while (first <= last && !inside(su, sv)) ++first, su += kc, sv += ks;
+        uint32_t eu = su + uint32_t(last - first) * kc, ev = sv + uint32_t(last - first) * ks;
+        while (last > first && !inside(eu, ev)) --last, eu -= kc, ev -= ks;
         uint8_t* dst = pixels + (y + j) * 320 + x;
-        int64_t su = u0 + v.c0 * kc - j * ks, sv = v0 + v.c0 * ks + j * kc;
-        for (int i = v.c0; i < v.c1; ++i, su += kc, sv += ks) {
-            // Rounded toward minus infinity; positions sampling outside the sprite stay.
-            const int64_t c = su >> 8, r = sv >> 8;
-            if (uint64_t(c) >= uint64_t(w) || uint64_t(r) >= uint64_t(h)) continue;
-            const uint8_t k = sprite[r * w + c];
-            if (opaque || k) dst[i] = k;
+        for (int i = first; i <= last; ++i, su += kc, sv += ks) {
+            const uint8_t k = sprite[cell(sv) * w + cell(su)];
+            if (k || opaque) dst[i] = k;
         }
     }
 }

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "core/pixels.h"
 #include "core/state.h"
@@ -29,7 +28,9 @@ inline int sprite_height(const uint8_t* buffer) { return buffer[2] | buffer[3] <
 // The row kernel of the put mode: mode 0 leaves the layer unchanged under
 // colour 0, any other mode draws every pixel.
 using RowKernel = void (*)(uint8_t* dst, const uint8_t* src, size_t n);
-inline void copy_opaque(uint8_t* dst, const uint8_t* src, size_t n) { std::memcpy(dst, src, n); }
+// dst[i] = src[i]: a plain memcpy call, kept out of line so that short rows
+// are not expanded into a slow-starting string move.
+void copy_opaque(uint8_t* dst, const uint8_t* src, size_t n);
 inline RowKernel put_kernel() { return state().put_mode == 0 ? copy_transparent : copy_opaque; }
 
 // The part of a rectangle of `width` x `rows` pixels, its top-left pixel at
