@@ -132,7 +132,7 @@ TEST(Script, BadLinesNameTheirLine) {
 // ---- input ----
 
 TEST_F(HeadlessTest, ScriptedKeysReachTheBiosBufferAtTheirFrame) {
-    attach("5 tap A\n5 type \"Hi!\"\n6 press Up\n6 release Up\n", {.max_frames = 100});
+    attach("5 tap A\n5 type \"Hi!\"\n6 press Up\n6 release Up\n", {"", 100});
     pc::Bios& bios = machine->bios();
     EXPECT_EQ(bios.key_read(), 0x1E61);  // a
     EXPECT_EQ(screen->frame_count(), 6u) << "frames 0 to 5 shown before the key";
@@ -146,14 +146,14 @@ TEST_F(HeadlessTest, ScriptedKeysReachTheBiosBufferAtTheirFrame) {
 }
 
 TEST_F(HeadlessTest, KeysAtAVirtualTime) {
-    attach("20ms press Esc\n", {.max_frames = 100});
+    attach("20ms press Esc\n", {"", 100});
     EXPECT_EQ(machine->bios().key_read(), 0x011B);
     EXPECT_GE(machine->clock().now(), pc::Nanos{20'000'000});
     EXPECT_LT(machine->clock().now(), pc::Nanos{22'000'000});
 }
 
 TEST_F(HeadlessTest, TapReleasesOnTheNextFrame) {
-    attach("3 tap LShift\n", {.max_frames = 100});
+    attach("3 tap LShift\n", {"", 100});
     auto shift_held = [&] { return (machine->memory().read8(pc::kBiosDataSeg, pc::kBdaKeyFlags) & 0x02) != 0; };
     TWLwait(4);  // frames 0-3
     while (screen->frame_count() == 4 && !shift_held()) machine->idle();
@@ -174,7 +174,7 @@ TEST_F(HeadlessTest, QuitAndFrameLimitSwitchTheMachineOff) {
     EXPECT_TRUE(machine->powered_off());
 
     rebuild({});
-    attach("", {.max_frames = 12});
+    attach("", {"", 12});
     run_until_off();
     EXPECT_EQ(screen->frame_count(), 12u);
 }
@@ -183,7 +183,7 @@ TEST_F(HeadlessTest, QuitAndFrameLimitSwitchTheMachineOff) {
 
 TEST_F(HeadlessTest, GraphicsCaptureGoesThroughTheDac) {
     TempDir dir;
-    attach("2 capture shot.png\n3 capture\n4 quit\n", {.capture_dir = dir.path.string()});
+    attach("2 capture shot.png\n3 capture\n4 quit\n", {dir.path.string(), 0});
     TWLinitvga();
     uint8_t* vga = machine->memory().at(pc::kVgaSeg, 0);
     vga[0] = 5;
@@ -207,7 +207,7 @@ TEST_F(HeadlessTest, GraphicsCaptureGoesThroughTheDac) {
 
 TEST_F(HeadlessTest, TextCaptureDrawsTheRomFontInDacColours) {
     TempDir dir;
-    attach("1 capture text.png\n2 quit\n", {.capture_dir = dir.path.string()});
+    attach("1 capture text.png\n2 quit\n", {dir.path.string(), 0});
     uint8_t* text = machine->memory().at(pc::kTextSeg, 0);
     const int col = 79, row = 24;
     text[(row * 80 + col) * 2] = 'A';
@@ -230,7 +230,7 @@ TEST_F(HeadlessTest, TextCaptureDrawsTheRomFontInDacColours) {
 
 TEST_F(HeadlessTest, TextDumpShowsPrintedLines) {
     TempDir dir;
-    attach("3 text screen.txt\n4 text\n5 quit\n", {.capture_dir = dir.path.string()});
+    attach("3 text screen.txt\n4 text\n5 quit\n", {dir.path.string(), 0});
     machine->bios().print("Hello there   ");
     machine->bios().print("second line");
     run_until_off();
@@ -256,7 +256,7 @@ TEST_F(HeadlessTest, WithoutAFolderCapturesStayInMemory) {
 
 TEST_F(HeadlessTest, UnwritableCaptureIsReported) {
     TempDir dir;
-    attach("1 capture no/such/dir/shot.png\n2 quit\n", {.capture_dir = dir.path.string()});
+    attach("1 capture no/such/dir/shot.png\n2 quit\n", {dir.path.string(), 0});
     run_until_off();
     ASSERT_EQ(screen->errors().size(), 1u);
     EXPECT_NE(screen->errors()[0].find("shot.png"), std::string::npos);
@@ -280,10 +280,10 @@ std::vector<uint64_t> run_dot_program(MachineTest& t, host::HeadlessFrontEnd& sc
 }
 
 TEST_F(MachineTest, FrameHashesRepeatAndFollowThePicture) {
-    host::HeadlessFrontEnd first("", {.max_frames = 30});
+    host::HeadlessFrontEnd first("", {"", 30});
     std::vector<uint64_t> a = run_dot_program(*this, first);
     rebuild({});
-    host::HeadlessFrontEnd second("", {.max_frames = 30});
+    host::HeadlessFrontEnd second("", {"", 30});
     std::vector<uint64_t> b = run_dot_program(*this, second);
     ASSERT_EQ(a.size(), 30u);
     EXPECT_EQ(a, b);
@@ -303,7 +303,7 @@ TEST_F(MachineTest, FrameHashesRepeatAndFollowThePicture) {
 }
 
 TEST_F(HeadlessTest, TextModeHashFollowsTheCharacters) {
-    attach("", {.max_frames = 3});
+    attach("", {"", 3});
     TWLwait(1);
     machine->bios().print("x");
     run_until_off();
@@ -314,7 +314,7 @@ TEST_F(HeadlessTest, TextModeHashFollowsTheCharacters) {
 
 TEST_F(HeadlessTest, HashFileListsEveryFrame) {
     TempDir dir;
-    attach("", {.max_frames = 4});
+    attach("", {"", 4});
     run_until_off();
     const std::string file = (dir.path / "hashes.txt").string();
     ASSERT_TRUE(screen->write_hashes(file));

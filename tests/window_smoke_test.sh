@@ -59,6 +59,11 @@ export DISPLAY
 # The software renderer: light and the same on every machine.
 SDL_RENDER_DRIVER=software
 export SDL_RENDER_DRIVER
+# In a sanitizer build, the system's display libraries (D-Bus, the X and GL
+# drivers) keep memory until exit; leaks of our own code are checked by the
+# headless runs of the same program in the other tests.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+export ASAN_OPTIONS
 
 window_of() {
     timeout 20 xdotool search --sync --name '^TWLDEMO2' | head -n 1
