@@ -4,6 +4,7 @@
 
 #include "demo/caption.h"
 #include "demo/facilities.h"
+#include "demo/scene_speed.h"
 #include "demo/scene_text.h"
 #include "demo/title.h"
 
@@ -41,7 +42,7 @@ void input_menu();
 constexpr MenuEntry kMain[] = {
     {"Graphical Demos", graphical_menu},
     {"Input Demos", input_menu},
-    {"Speed Tests", nullptr},
+    {"Speed Tests", scene_speed},
     {"Exit to DOS", nullptr},
 };
 
