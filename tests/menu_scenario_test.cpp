@@ -1,10 +1,11 @@
-// The title picture, the menus and the text scene as a person at the monitor
+// The title picture, the menus, the text and the speed tests scenes as a person at the monitor
 // sees them: the program runs headless with keys typed one at a time, each
 // once the program has taken the one before and the screen has settled.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -18,6 +19,7 @@
 
 #include <tarnwell/tarnwell.hpp>
 
+#include "core/state.h"
 #include "demo/startup.h"
 #include "host/keys.h"
 #include "temp_dir.h"
@@ -59,6 +61,7 @@ public:
 
     void present(const pc::Frame& f) override {
         ++frames;
+        if (watch) watch(f);
         if (dacs.size() < 400) dacs.emplace_back(), std::copy(f.dac, f.dac + 768, dacs.back().begin());
     }
 
@@ -81,6 +84,7 @@ public:
     }
 
     std::deque<Action> actions;
+    std::function<void(const pc::Frame&)> watch;  // sees every frame shown
     std::vector<Palette> dacs;  // of the first frames
     // The first key waits for the start-up messages and the title's fade.
     uint64_t frames = 0, quiet_since = 150, frame_limit = 200000;
@@ -318,6 +322,134 @@ TEST(MenuScenario, TextSceneWithoutItsFontKeepsTheDefaultAndCreatesNothing) {
     text_scene(run, false);
     EXPECT_FALSE(fs::exists(dir.path / "hitech.fnt"));
     EXPECT_FALSE(fs::exists(dir.path / "HITECH.FNT"));
+}
+
+// ---- speed tests ----
+
+struct SpeedTest {
+    std::string title;
+    int title_row, count_row;
+};
+const SpeedTest kSpeedTests[] = {
+    {"TWLcopylayer calls per second", 40, 50},
+    {"TWLcopytranslayer calls per second", 70, 80},
+    {"TWLput (16 x 16) calls per second", 100, 110},
+    {"TWLclearlayer calls per second", 130, 140},
+};
+
+// The number written, in the machine's font, centred with a leading space at
+// `row` in colour 220 (which the title picture does not use); -1 if what is
+// there reads as no such number.
+long read_count(pc::Machine& m, const uint8_t* s, int row) {
+    std::set<int> lit;
+    for (int y = row; y <= row + 9; ++y)
+        for (int x = 0; x < 320; ++x)
+            if (s[320 * y + x] == 220) lit.insert(320 * y + x);
+    for (int digits = 1; digits <= 9; ++digits) {
+        const int x = caption_x(std::string(size_t(digits + 1), ' '), false, 6) + 8;
+        std::string text;
+        for (int k = 0; k < digits; ++k) {
+            std::set<int> cell;
+            for (int p : lit)
+                if (p % 320 >= x + 8 * k && p % 320 < x + 8 * k + 8) cell.insert(p);
+            for (char d = '0'; d <= '9'; ++d)
+                if (covered(m, std::string(1, d), x + 8 * k, row + 1, false) == cell) text += d;
+        }
+        if (text.size() == size_t(digits) && covered(m, text, x, row + 1, false) == lit) return std::stol(text);
+    }
+    return -1;
+}
+
+// Watches the screen while the scene runs: when it starts (the first frame
+// with no colour 220 after the menu's Enter) and when each title and each
+// count first shows.
+struct SpeedWatch {
+    bool armed = false, started = false;
+    pc::Nanos start{0};
+    std::array<pc::Nanos, 4> title_at{}, count_at{};
+    std::array<bool, 4> title_seen{}, count_seen{};
+
+    void operator()(pc::Machine& m, const pc::Frame& f) {
+        if (f.text_mode || !armed) return;
+        if (!started) {
+            started = std::count(f.pixels, f.pixels + 64000, 220) == 0;
+            start = f.time;
+            return;
+        }
+        for (int i = 0; i < 4; ++i) {
+            const SpeedTest& t = kSpeedTests[i];
+            if (!title_seen[i]) {
+                const std::set<int> px = covered(m, t.title, caption_x(t.title, false, 6), t.title_row + 1, false);
+                if (count_colour(f.pixels, px, 220) == int(px.size())) title_seen[i] = true, title_at[i] = f.time;
+            }
+            if (!count_seen[i] && std::count(f.pixels + 320 * t.count_row, f.pixels + 320 * (t.count_row + 10), 220) > 0)
+                count_seen[i] = true, count_at[i] = f.time;
+        }
+    }
+};
+
+void enter_speed_tests(Player& p, SpeedWatch& watch) {
+    p.type("Down");
+    p.type("Down");
+    p.type("Enter", [&](pc::Machine&) { watch.armed = true; });  // "Speed Tests"
+}
+
+void expect_main_menu(pc::Machine& m) {
+    expect_caption(m, kMainTitle, 96, 96, 50, true, 220);
+    expect_centred(m, "Graphical Demos", 80, true, 220);
+    expect_centred(m, "Speed Tests", 110, false, 180);
+}
+
+TEST(SpeedScenario, FourTitlesEachWithItsCountASecondLater) {
+    DemoRun run;
+    Player& p = run.player;
+    SpeedWatch watch;
+    p.watch = [&](const pc::Frame& f) { watch(*run.machine, f); };
+    enter_speed_tests(p, watch);
+    // The tests take about four seconds; the key comes well after them.
+    p.type("Space", [&](pc::Machine& m) {
+        const uint8_t* s = screen(m);
+        for (int i = 0; i < 4; ++i) {
+            const SpeedTest& t = kSpeedTests[i];
+            ASSERT_TRUE(watch.title_seen[i] && watch.count_seen[i]) << t.title;
+            const double gap = std::chrono::duration<double>(watch.count_at[i] - watch.title_at[i]).count();
+            EXPECT_GT(gap, 0.95) << t.title;
+            EXPECT_LT(gap, 1.1) << t.title;
+            if (i > 0) {
+                EXPECT_GE(watch.title_at[i], watch.count_at[i - 1]);
+            }
+            expect_centred(m, t.title, t.title_row, false, 220);
+            const long count = read_count(m, s, t.count_row);
+            EXPECT_GT(count, 0) << t.title;
+            expect_centred(m, " " + std::to_string(count), t.count_row, false, 220);
+        }
+        // Layer 2 stays as the last clear left it.
+        const uint8_t* layer2 = m.ems().page(twl::state().page_handle, 4);
+        EXPECT_TRUE(std::all_of(layer2, layer2 + 4 * pc::kPageSize, [](uint8_t b) { return b == 0; }));
+    }, 400);
+    p.type("Up", expect_main_menu);
+    p.type("Enter");  // "Exit to DOS"
+    ASSERT_TRUE(run.go());
+    EXPECT_TRUE(p.actions.empty());
+}
+
+TEST(SpeedScenario, AKeyTypedDuringTheTestsIsTakenWhenTheyEnd) {
+    DemoRun run;
+    Player& p = run.player;
+    SpeedWatch watch;
+    p.watch = [&](const pc::Frame& f) { watch(*run.machine, f); };
+    enter_speed_tests(p, watch);
+    p.type("Space", {}, 60);  // during the first test
+    p.type("Up", [&](pc::Machine& m) {
+        // All four tests ran; the last count was drawn and the key taken at
+        // once, before a retrace could show it.
+        EXPECT_TRUE(watch.count_seen[2]);
+        EXPECT_GT(std::chrono::duration<double>(m.clock().now() - watch.start).count(), 4.0);
+        expect_main_menu(m);
+    });
+    p.type("Enter");
+    ASSERT_TRUE(run.go());
+    EXPECT_TRUE(p.actions.empty());
 }
 
 }  // namespace
