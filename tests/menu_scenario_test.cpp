@@ -388,11 +388,16 @@ struct SpeedWatch {
     }
 };
 
-void enter_speed_tests(Player& p, SpeedWatch& watch) {
-    p.type("Down");
-    p.type("Down");
-    p.type("Enter", [&](pc::Machine&) { watch.armed = true; });  // "Speed Tests"
-}
+// A run that goes from the main menu into the speed tests, watched.
+struct SpeedRun : DemoRun {
+    SpeedRun() {
+        player.watch = [this](const pc::Frame& f) { watch(*machine, f); };
+        player.type("Down");
+        player.type("Down");
+        player.type("Enter", [this](pc::Machine&) { watch.armed = true; });  // "Speed Tests"
+    }
+    SpeedWatch watch;
+};
 
 void expect_main_menu(pc::Machine& m) {
     expect_caption(m, kMainTitle, 96, 96, 50, true, 220);
@@ -401,11 +406,9 @@ void expect_main_menu(pc::Machine& m) {
 }
 
 TEST(SpeedScenario, FourTitlesEachWithItsCountASecondLater) {
-    DemoRun run;
+    SpeedRun run;
     Player& p = run.player;
-    SpeedWatch watch;
-    p.watch = [&](const pc::Frame& f) { watch(*run.machine, f); };
-    enter_speed_tests(p, watch);
+    SpeedWatch& watch = run.watch;
     // The tests take about four seconds; the key comes well after them.
     p.type("Space", [&](pc::Machine& m) {
         const uint8_t* s = screen(m);
@@ -434,11 +437,9 @@ TEST(SpeedScenario, FourTitlesEachWithItsCountASecondLater) {
 }
 
 TEST(SpeedScenario, AKeyTypedDuringTheTestsIsTakenWhenTheyEnd) {
-    DemoRun run;
+    SpeedRun run;
     Player& p = run.player;
-    SpeedWatch watch;
-    p.watch = [&](const pc::Frame& f) { watch(*run.machine, f); };
-    enter_speed_tests(p, watch);
+    SpeedWatch& watch = run.watch;
     p.type("Space", {}, 60);  // during the first test
     p.type("Up", [&](pc::Machine& m) {
         // All four tests ran; the last count was drawn and the key taken at
