@@ -7,6 +7,7 @@
 #include "core/state.h"
 #include "core/window.h"
 #include "files/guard.h"
+#include "palette/blend.h"
 #include "sprite/walk.h"
 
 namespace twl {
@@ -78,11 +79,9 @@ void TWLbboxf(int16_t layer, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int
     const int left = std::max<int>(x1, 0), right = std::min<int>(x2, 319);
     const int top = std::max<int>(y1, 0), bottom = std::min<int>(y2, 199);
     if (left > right) return;
-    const uint8_t* tint = map + (uint8_t(colour) << 8);
-    for (int y = top; y <= bottom; ++y) {
-        uint8_t* row = pixels + 320 * y;
-        for (int x = left; x <= right; ++x) row[x] = tint[row[x]];
-    }
+    uint8_t drawn[320];
+    std::fill(drawn, drawn + 320, uint8_t(colour));
+    for (int y = top; y <= bottom; ++y) blend_row(pixels + 320 * y + left, drawn, size_t(right - left + 1), map, false);
 }
 
 void TWLbput(int16_t layer, int16_t x, int16_t y, const uint8_t* buffer) {
@@ -90,11 +89,8 @@ void TWLbput(int16_t layer, int16_t x, int16_t y, const uint8_t* buffer) {
     if (!map) return;
     uint8_t* pixels = resolve_layer(layer);
     if (!pixels) return;
-    const bool opaque = state().put_mode != 0;
-    walk_sprite(pixels, x, y, buffer, [map, opaque](uint8_t* dst, const uint8_t* src, size_t n) {
-        for (size_t i = 0; i < n; ++i) {
-            const uint8_t s = src[i];
-            if (s != 0 || opaque) dst[i] = map[s << 8 | dst[i]];
-        }
+    const bool transparent = state().put_mode == 0;
+    walk_sprite(pixels, x, y, buffer, [map, transparent](uint8_t* dst, const uint8_t* src, size_t n) {
+        blend_row(dst, src, n, map, transparent);
     });
 }

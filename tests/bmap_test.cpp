@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,38 @@ TEST_F(BmapTest, BputWalksTheSpriteAsPutDoes) {
     TWLbput(1, 0, 100, tall.data());
     EXPECT_EQ(layer(1)[320 * 101], 9);
     EXPECT_EQ(layer(1)[320 * 102], 0);
+}
+
+// Every run length the blending goes through in pieces (16, 8, single
+// pixels), against the map read pixel by pixel.
+TEST_F(BmapTest, BlendingMatchesTheMapAtEveryRunLength) {
+    ASSERT_EQ(TWLinitbmap(), 0);
+    std::mt19937 rng(5);
+    for (int i = 0; i < 65536; ++i) map()[i] = uint8_t(rng());
+    uint8_t* p = layer(1);
+    for (int width : {1, 7, 8, 9, 15, 16, 17, 23, 24, 25, 31, 32, 33, 73, 320}) {
+        std::vector<uint8_t> pixels(size_t(width) * 3);
+        for (uint8_t& v : pixels) v = rng() % 3 ? uint8_t(rng()) : 0;
+        auto buf = sprite(width, pixels);
+        for (uint16_t mode : {0, 1}) {
+            for (int i = 0; i < 64000; ++i) p[i] = uint8_t(rng());
+            std::vector<uint8_t> before(p, p + 64000);
+            st().put_mode = mode;
+            TWLbput(1, 0, 10, buf.data());
+            TWLbboxf(1, 0, 20, int16_t(width - 1), 20, 77);
+            for (int y = 9; y <= 21; ++y)
+                for (int x = 0; x < 320; ++x) {
+                    const int i = 320 * y + x;
+                    uint8_t want = before[i];
+                    if (y >= 10 && y < 13 && x < width) {
+                        uint8_t c = pixels[size_t((y - 10) * width + x)];
+                        if (c != 0 || mode != 0) want = map()[c << 8 | before[i]];
+                    }
+                    if (y == 20 && x < width) want = map()[77 << 8 | before[i]];
+                    ASSERT_EQ(p[i], want) << "width " << width << " mode " << mode << " at " << x << "," << y;
+                }
+        }
+    }
 }
 
 TEST_F(BmapTest, SaveAndLoadRoundTrip) {
