@@ -142,6 +142,40 @@ TEST_F(TextTest, SolidBackgroundIsEightWideAndTheNextCharacterPaintsOverIt) {
     EXPECT_EQ(picture(1, 10, 10, 16, 1), Picture{"#.....##.....#.."});
 }
 
+// Every row byte in every mix of background and bold, with the cell wholly
+// inside the clip box and cut by it on either side, against the column rule
+// applied one pixel at a time.
+TEST_F(TextTest, GlyphRowsFollowTheColumnRuleWhereverTheClipBoxCuts) {
+    Font font(1, 8);
+    for (int c = 1; c < 256; ++c) font.image.glyphs[c][0] = uint8_t(c);
+    font.install();
+    uint8_t* p = layer(1);
+    const int x = 100;
+    for (int style : {0, 1, 2, 3})
+        for (int cut = -7; cut <= 7; ++cut) {
+            const int left = cut > 0 ? x + cut : 0, right = cut < 0 ? x + 8 + cut : 319;
+            clip(int16_t(left), 0, int16_t(right), 199);
+            for (int bits = 1; bits < 256; ++bits) {
+                uint8_t* row = p + 320 * 10;
+                for (int i = 0; i < 320; ++i) row[i] = uint8_t(100 + i % 7);
+                std::vector<uint8_t> want(row, row + 320);
+                for (int k = 0; k < 8; ++k) {
+                    const int qx = x + k;
+                    if (qx < left || qx > right) continue;
+                    if (bits & (0x80 >> k)) {
+                        want[qx] = kInk;
+                        if ((style & 2) && qx + 1 <= right) want[qx + 1] = kInk;
+                    } else if (style & 1) {
+                        want[qx] = kBack;
+                    }
+                }
+                const char text[2] = {char(bits), 0};
+                TWLprintstyle(1, text, x, 10, kInk, int16_t(style));
+                ASSERT_EQ(std::vector<uint8_t>(row, row + 320), want) << "bits " << bits << " style " << style << " cut " << cut;
+            }
+        }
+}
+
 // ---- styles per call ----
 
 TEST_F(TextTest, PrintstyleLastsOneCallAndStyle255IsTheCurrentStyle) {

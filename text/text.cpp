@@ -3,6 +3,8 @@
 #include <tarnwell/text.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "core/state.h"
 #include "core/window.h"
@@ -15,6 +17,57 @@ namespace {
 constexpr uint8_t kBackground = 1, kBold = 2, kItalic = 4, kUnderline = 8;
 constexpr uint8_t kCurrentStyle = 255;
 
+// Byte k of kCellMask[bits] is FFh where bit 7 - k of a glyph row is set:
+// the row's 8 columns as they lie in memory (little-endian words).
+constexpr std::array<uint64_t, 256> kCellMask = [] {
+    std::array<uint64_t, 256> t{};
+    for (unsigned bits = 0; bits < 256; ++bits)
+        for (int k = 0; k < 8; ++k)
+            if (bits & (0x80u >> k)) t[bits] |= uint64_t(0xFF) << (8 * k);
+    return t;
+}();
+
+// How one call paints: colours, style bits and the clip box's columns.
+struct Paint {
+    uint8_t ink, back;
+    bool solid, bold;
+    int left, right;
+
+    // One glyph row of a cell starting at column px of the layer row `row`,
+    // as if its columns were done left to right: a set bit writes the ink
+    // and, in bold, the pixel to its right too (never right of the clip box,
+    // and not at all for a set pixel outside it); a clear bit writes the back
+    // colour in the solid style, covering a bold pixel of the column before.
+    void glyph_row(uint8_t* row, int px, unsigned bits) const {
+        if (px >= left && px + 7 <= right) {
+            // The whole cell is inside: all 8 columns at once.
+            const uint64_t set = kCellMask[bits];
+            const uint64_t ink8 = ink * 0x0101010101010101ull;
+            uint64_t v;
+            std::memcpy(&v, row + px, 8);
+            if (solid) {
+                v = (ink8 & set) | (back * 0x0101010101010101ull & ~set);
+            } else {
+                const uint64_t m = bold ? set | set << 8 : set;
+                v = (v & ~m) | (ink8 & m);
+            }
+            std::memcpy(row + px, &v, 8);
+            if (bold && (bits & 1) && px + 8 <= right) row[px + 8] = ink;
+            return;
+        }
+        const int k0 = std::max(0, left - px), k1 = std::min(7, right - px);
+        for (int k = k0; k <= k1; ++k) {
+            const int qx = px + k;
+            if (bits & (0x80u >> k)) {
+                row[qx] = ink;
+                if (bold && qx + 1 <= right) row[qx + 1] = ink;
+            } else if (solid) {
+                row[qx] = back;
+            }
+        }
+    }
+};
+
 // Draws a zero-terminated text with its first cell's top-left corner at
 // (x, y). The pen runs in 16-bit arithmetic like the coordinates it comes
 // from; every write is tested against the clip box, itself cut to the layer.
@@ -25,10 +78,10 @@ void draw_text(int16_t layer, const uint8_t* text, int16_t x, int16_t y, int16_t
     const uint8_t st = uint8_t(style) == kCurrentStyle ? s.text_style : uint8_t(style);
     const FontImage& font = s.font;
     const int h = font_rows(font);
-    const uint8_t ink = uint8_t(colour), back = s.text_back_colour;
-    const bool solid = st & kBackground, bold = st & kBold, italic = st & kItalic;
-    const int left = std::max<int>(s.clip_left, 0), right = std::min<int>(s.clip_right, 319);
+    const bool bold = st & kBold, italic = st & kItalic;
     const int top = std::max<int>(s.clip_top, 0), bottom = std::min<int>(s.clip_bottom, 199);
+    const Paint paint{uint8_t(colour), s.text_back_colour, bool(st & kBackground), bold,
+                      std::max<int>(s.clip_left, 0), std::min<int>(s.clip_right, 319)};
 
     int16_t px = x;
     if (italic) px = int16_t(px + h / 4);
@@ -37,31 +90,15 @@ void draw_text(int16_t layer, const uint8_t* text, int16_t x, int16_t y, int16_t
         int ry = y;
         for (int r = 0; r < h; ++r) {
             if (ry > bottom) break;
-            if (ry >= top) {
-                // Columns of the 8-pixel cell inside the clip box, left to
-                // right: a background pixel covers the bold pixel put there
-                // by the column before.
-                uint8_t* row = pixels + 320 * ry;
-                const unsigned bits = font.glyphs[c][r];
-                const int k0 = std::max(0, left - px), k1 = std::min(7, right - px);
-                for (int k = k0; k <= k1; ++k) {
-                    const int qx = px + k;
-                    if (bits & (0x80u >> k)) {
-                        row[qx] = ink;
-                        if (bold && qx + 1 <= right) row[qx + 1] = ink;
-                    } else if (solid) {
-                        row[qx] = back;
-                    }
-                }
-            }
+            if (ry >= top) paint.glyph_row(pixels + 320 * ry, px, font.glyphs[c][r]);
             ++ry;
             if (italic && (h - r) % 4 == 0) px = int16_t(px - 1);
         }
         const int w = font.widths[c];
         if ((st & kUnderline) && ry >= top && ry <= bottom) {
             uint8_t* row = pixels + 320 * ry;
-            const int j0 = std::max<int>(px, left), j1 = std::min<int>(px + w + 1, right);
-            if (j0 <= j1) std::fill(row + j0, row + j1 + 1, ink);
+            const int j0 = std::max<int>(px, paint.left), j1 = std::min<int>(px + w + 1, paint.right);
+            if (j0 <= j1) std::fill(row + j0, row + j1 + 1, paint.ink);
         }
         px = int16_t(px + w + (bold ? 1 : 0) + (italic ? 2 : 0));
     }
