@@ -1,0 +1,65 @@
+// The blender-map puts and one fade pass beside memcpy/memset of 64,000 bytes.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include <tarnwell/tarnwell.hpp>
+
+#include "baseline.h"
+#include "core/window.h"
+
+namespace {
+
+BENCHMARK(bench::memcpy_baseline)->Name("palette/memcpy")->Arg(64000);
+BENCHMARK(bench::memset_baseline)->Name("palette/memset")->Arg(64000);
+
+// Layers, a blender map holding a real tint (every entry differs from the
+// plain foreground), and layer 2 covered in a pattern to blend over.
+struct Blending {
+    pc::Machine machine;
+    twl::Program program{machine};
+    std::vector<uint8_t> sprite;
+
+    Blending(int w, int h) {
+        TWLinit(4, 0);
+        TWLinitbmap();
+        for (int f = 0; f < 256; ++f)
+            for (int b = 0; b < 256; ++b) TWLsetbmap(int16_t(f), int16_t(b), int16_t((f + b) / 2));
+        uint8_t* l1 = twl::resolve_layer(1);
+        for (int i = 0; i < 64000; ++i) l1[i] = uint8_t((i / 5 + i / 320) % 3 == 0 ? 0 : i % 251 + 1);
+        sprite.resize(TWLsize(0, 0, int16_t(w - 1), int16_t(h - 1)));
+        TWLget(1, 0, 0, int16_t(w - 1), int16_t(h - 1), sprite.data());
+        uint8_t* l2 = twl::resolve_layer(2);
+        for (int i = 0; i < 64000; ++i) l2[i] = uint8_t(i * 7);
+    }
+};
+
+void BM_bput_73x9(benchmark::State& s) {
+    Blending b(73, 9);
+    if (s.range(0)) TWLsetopaqueput(); else TWLsettransput();
+    for (auto _ : s) TWLbput(2, 100, 50, b.sprite.data());
+}
+BENCHMARK(BM_bput_73x9)->ArgName("opaque")->Arg(0)->Arg(1);
+
+void BM_bboxf_220x100(benchmark::State& s) {
+    Blending b(1, 1);
+    for (auto _ : s) TWLbboxf(2, 50, 50, 269, 149, 77);
+    s.SetBytesProcessed(int64_t(s.iterations()) * 220 * 100);
+}
+BENCHMARK(BM_bboxf_220x100);
+
+// One pass: the retrace wait (virtual time jumps to it) and 256 colours read
+// and written through the DAC ports.
+void BM_fadeinstep(benchmark::State& s) {
+    pc::Machine machine;
+    twl::Program program{machine};
+    std::vector<uint8_t> target(768);
+    for (int i = 0; i < 768; ++i) target[i] = uint8_t(i % 64);
+    for (auto _ : s) {
+        TWLclearpal();
+        TWLfadeinstep(target.data());
+    }
+}
+BENCHMARK(BM_fadeinstep);
+
+}  // namespace
