@@ -311,6 +311,10 @@ TEST_F(DrawTest, GouraudRowsDivideByThePixelCount) {
         {{0, 0, 0, 0, 3, 0, 3, 3, 30}, 3, 0, 3, {0, 7, 15, 22}},
         // One row: the left end takes colour 1, the right end colour 2.
         {{0, 5, 0, 10, 5, 100, 20, 5, 200}, 5, 0, 11, {0, 9, 18, 27, 36, 45, 54, 63, 72, 81, 90, 0}},
+        // Rows one pixel wide: left and right x are equal, so the row is
+        // put in order by exchanging them, and the long edge's colour shows.
+        {{0, 0, 10, 0, 2, 200, 0, 4, 10}, 1, 0, 0, {10}},
+        {{0, 0, 10, 0, 2, 200, 0, 4, 10}, 2, 0, 0, {10}},
         // Colours outside 0..255 are written as their low 8 bits.
         {{0, 0, 256, 3, 0, 260, 0, 1, 256}, 0, 0, 4, {0, 1, 2, 3, 0}},
     };
@@ -380,6 +384,12 @@ TEST_F(DrawTest, TrianglesBeyondSixteenBitsStayExact) {
         ones += step;
     }
     EXPECT_GE(ones, 318);
+    // An x difference of 64,000 along a 100-row edge: 640 columns a row.
+    clear();
+    TWLtri(1, -32000, 0, 32000, 100, -32000, 199, 6);
+    EXPECT_EQ(lit().count({0, 49}), 0u);
+    EXPECT_EQ(spans()[0], (Span{50, 0, 0}));
+    EXPECT_EQ(spans()[1], (Span{51, 0, 319}));
     // A full-height edge stepping down 65,535 rows.
     clear();
     TWLtri(1, 100, -32768, 100, 32767, 200, 32767, 8);
@@ -429,6 +439,12 @@ TEST_F(DrawTest, EllipseSmallCases) {
         // The tall form is the wide one turned.
         {10, 10, 1, 3, pts({{9, 8}, {9, 9}, {9, 10}, {9, 11}, {9, 12}, {10, 7}, {10, 13},
                             {11, 8}, {11, 9}, {11, 10}, {11, 11}, {11, 12}})},
+        // Error terms that reach exactly 0 keep stepping along the axis.
+        {10, 10, 2, 2, pts({{9, 8}, {10, 8}, {11, 8}, {8, 9}, {12, 9}, {8, 10}, {12, 10}, {8, 11}, {12, 11},
+                            {9, 12}, {10, 12}, {11, 12}})},
+        {10, 10, 5, 2, pts({{7, 8}, {8, 8}, {9, 8}, {10, 8}, {11, 8}, {12, 8}, {13, 8}, {6, 9}, {14, 9}, {5, 10},
+                            {15, 10}, {6, 11}, {14, 11}, {7, 12}, {8, 12}, {9, 12}, {10, 12}, {11, 12}, {12, 12},
+                            {13, 12}})},
         {50, 50, 0, 0, pts({{50, 50}})},
         {50, 50, 0, 3, pts({{50, 47}, {50, 48}, {50, 49}, {50, 50}, {50, 51}, {50, 52}, {50, 53}})},
         {50, 50, 2, 0, pts({{48, 50}, {49, 50}, {50, 50}, {51, 50}, {52, 50}})},
