@@ -4,7 +4,7 @@
 //   pc::Machine machine;              // a well-equipped 386 on virtual time
 //   twl::Program program(machine);    // loads the program: a fresh library state
 //   TWLinit(4, 0);
-//   TWLprint(1, 10, 10, 15, "hello"); // text-taking forms take std::string_view
+//   TWLprint(1, "hello", 10, 10, 15); // text-taking forms take std::string_view
 //
 #pragma once
 
