@@ -1,0 +1,110 @@
+// What the front ends cost: a frame's DAC conversion and texture upload in the
+// window, the headless hash and copy, and the processor time of a real-time
+// program waiting on the retrace; beside memcpy of the 64,000 screen bytes.
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+
+#include <cstdlib>
+#include <random>
+
+#include <tarnwell/tarnwell.hpp>
+
+#include "baseline.h"
+#include "host/frame_image.h"
+#include "host/headless/headless.h"
+#if TWL_WITH_SDL
+#include "host/sdl/window.h"
+#endif
+
+namespace {
+
+BENCHMARK(bench::memcpy_baseline)->Name("frontend/memcpy")->Arg(64000);
+
+// A machine showing random pixels through a non-trivial palette.
+struct Screen {
+    pc::Machine machine;
+    explicit Screen(bool text) {
+        std::mt19937 rng(7);
+        machine.bios().set_mode(text ? 0x03 : 0x13);
+        uint8_t* p = machine.memory().at(text ? pc::kTextSeg : pc::kVgaSeg, 0);
+        for (int i = 0; i < (text ? 4000 : 64000); ++i) p[i] = uint8_t(rng());
+        for (int c = 0; c < 256; ++c) machine.vga().set_dac(c, uint8_t(c), uint8_t(c * 3), uint8_t(c * 7));
+    }
+};
+
+void BM_frame_hash(benchmark::State& s) {
+    Screen screen(false);
+    const pc::Frame f = screen.machine.current_frame();
+    for (auto _ : s) benchmark::DoNotOptimize(host::frame_hash(f));
+    s.SetBytesProcessed(int64_t(s.iterations()) * 64000);
+}
+BENCHMARK(BM_frame_hash)->Name("frontend/headless_hash");
+
+// Hash and copy of every frame, as a headless run does.
+void BM_headless_present(benchmark::State& s) {
+    Screen screen(false);
+    host::HeadlessFrontEnd fe;
+    const pc::Frame f = screen.machine.current_frame();
+    for (auto _ : s) fe.present(f);
+    s.SetBytesProcessed(int64_t(s.iterations()) * 64000);
+}
+BENCHMARK(BM_headless_present)->Name("frontend/headless_present");
+
+#if TWL_WITH_SDL
+// Benchmarks run without a display: SDL's dummy video driver and software renderer.
+host::SdlFrontEnd& window() {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    static host::SdlFrontEnd w;
+    return w;
+}
+
+void BM_window_upload(benchmark::State& s) {
+    Screen screen(s.range(0) != 0);
+    host::SdlFrontEnd& w = window();
+    const pc::Frame f = screen.machine.current_frame();
+    for (auto _ : s) w.upload(f);
+    s.SetBytesProcessed(int64_t(s.iterations()) * 64000);
+}
+BENCHMARK(BM_window_upload)->Name("frontend/window_upload")->ArgName("text")->Arg(0)->Arg(1);
+
+// Upload plus the scaled copy into the window and its presentation.
+void BM_window_present(benchmark::State& s) {
+    Screen screen(false);
+    host::SdlFrontEnd& w = window();
+    const pc::Frame f = screen.machine.current_frame();
+    for (auto _ : s) {
+        w.upload(f);
+        w.draw();
+    }
+    s.SetBytesProcessed(int64_t(s.iterations()) * 64000);
+}
+BENCHMARK(BM_window_present)->Name("frontend/window_present");
+
+double process_seconds() {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// A program on real time doing nothing but TWLwait(1), shown in the window:
+// one iteration per retrace. cpu_share is processor time over wall time.
+void BM_retrace_wait_cpu(benchmark::State& s) {
+    pc::MachineConfig cfg;
+    cfg.virtual_time = false;
+    pc::Machine machine(cfg);
+    twl::Program program(machine);
+    machine.set_front_end(&window());
+    TWLinitvga();
+    TWLwait(1);
+    const double cpu0 = process_seconds();
+    const auto wall0 = std::chrono::steady_clock::now();
+    for (auto _ : s) TWLwait(1);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+    s.counters["cpu_share"] = (process_seconds() - cpu0) / wall;
+    machine.set_front_end(nullptr);
+}
+BENCHMARK(BM_retrace_wait_cpu)->Name("frontend/retrace_wait")->UseRealTime()->Iterations(140)->Unit(benchmark::kMillisecond);
+#endif
+
+}  // namespace
