@@ -49,16 +49,14 @@ void BM_bboxf_220x100(benchmark::State& s) {
 BENCHMARK(BM_bboxf_220x100);
 
 // One pass: the retrace wait (virtual time jumps to it) and 256 colours read
-// and written through the DAC ports.
+// and written through the DAC ports. Every colour is rewritten in every
+// pass, so a pass costs the same whether or not the colours still move.
 void BM_fadeinstep(benchmark::State& s) {
     pc::Machine machine;
     twl::Program program{machine};
     std::vector<uint8_t> target(768);
     for (int i = 0; i < 768; ++i) target[i] = uint8_t(i % 64);
-    for (auto _ : s) {
-        TWLclearpal();
-        TWLfadeinstep(target.data());
-    }
+    for (auto _ : s) TWLfadeinstep(target.data());
 }
 BENCHMARK(BM_fadeinstep);
 
