@@ -6,7 +6,8 @@
  *   TWLprintstyle(1, "Paused", 160 - TWLlen("Paused") / 2, 96, 14, 1);  // this call only: solid background
  *
  * A font image is 2,305 bytes: 256 glyphs of 8 row bytes (bit 7 leftmost),
- * 256 advance widths, 1 height (rows drawn, 1..8; a larger height draws 8).
+ * 256 advance widths, 1 height (rows drawn, 1..8; a larger height draws 8,
+ * height 0 none).
  * Style bits: 1 solid background (in the text back colour), 2 bold, 4 italic,
  * 8 underline. Text is drawn only inside the clip box.
  */
