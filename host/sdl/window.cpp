@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <sys/stat.h>
 
@@ -39,6 +40,20 @@ bool file_exists(const std::string& path) {
 
 SdlFrontEnd::SdlFrontEnd(Options options) : options_(std::move(options)) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) fail("cannot start SDL video");
+    try {
+        open();
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void SdlFrontEnd::open() {
+    // Without a display SDL falls back to drivers that show nothing; a window
+    // nobody can see or close would run for ever. They are used only when asked for.
+    const std::string driver = SDL_GetCurrentVideoDriver();
+    if ((driver == "offscreen" || driver == "dummy") && !std::getenv("SDL_VIDEODRIVER"))
+        throw std::runtime_error("no display to open a window on");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     const int h = options_.aspect_4_3 ? 720 : 600;
     window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, h,
@@ -58,7 +73,9 @@ SdlFrontEnd::SdlFrontEnd(Options options) : options_(std::move(options)) {
     SDL_RenderPresent(renderer_);
 }
 
-SdlFrontEnd::~SdlFrontEnd() {
+SdlFrontEnd::~SdlFrontEnd() { close(); }
+
+void SdlFrontEnd::close() {
     if (graphics_) SDL_DestroyTexture(graphics_);
     if (text_) SDL_DestroyTexture(text_);
     if (renderer_) SDL_DestroyRenderer(renderer_);

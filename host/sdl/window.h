@@ -59,6 +59,8 @@ public:
     std::string screenshot();
 
 private:
+    void open();   // the window, its renderer and textures
+    void close();  // all of it, and the SDL video subsystem
     bool already_shown(const pc::Frame& frame) const;
     void handle_key(pc::Machine& machine, int scancode, bool down, bool repeat, uint16_t mods);
     void release_held(pc::Machine& machine);
