@@ -78,10 +78,10 @@ uint64_t frame_hash(const pc::Frame& frame) {
     return fnv1a(fnv1a(kFnvOffset, frame.pixels, kPixelBytes), frame.dac, kDacBytes);
 }
 
-ScreenRect fit_screen(int out_w, int out_h, bool aspect_4_3) {
-    const int unit_h = aspect_4_3 ? 240 : kGraphicsHeight;  // 200 lines on a 4:3 area
-    const int scale = std::max(1, std::min(out_w / kGraphicsWidth, out_h / unit_h));
-    const int w = kGraphicsWidth * scale, h = unit_h * scale;
+ScreenRect fit_screen(int out_w, int out_h, int pic_w, int pic_h, bool aspect_4_3) {
+    const int unit_h = aspect_4_3 ? pic_h * 6 / 5 : pic_h;  // 200 lines on a 4:3 area of 240
+    const int scale = std::max(1, std::min(out_w / pic_w, out_h / unit_h));
+    const int w = pic_w * scale, h = unit_h * scale;
     return {(out_w - w) / 2, (out_h - h) / 2, w, h};
 }
 

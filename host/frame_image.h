@@ -42,13 +42,14 @@ Picture render(const pc::Frame& frame);
 // mode 13h, the 4,000 text bytes and DAC colours 0-15 in text mode.
 uint64_t frame_hash(const pc::Frame& frame);
 
-// Where the screen goes in a host output of `out_w` x `out_h` pixels: the
-// largest integer multiple of 320x200 that fits, with 4:3 the height shown
-// 1.2 times as tall (5x6 at 1600x1200), centred.
+// Where a picture of `pic_w` x `pic_h` (320x200 graphics, 640x400 text)
+// goes in a host output of `out_w` x `out_h` pixels: the largest integer
+// multiple that fits, with 4:3 the height shown 1.2 times as tall (5x6 for
+// 320x200 at 1600x1200), centred.
 struct ScreenRect {
     int x, y, w, h;
 };
-ScreenRect fit_screen(int out_w, int out_h, bool aspect_4_3);
+ScreenRect fit_screen(int out_w, int out_h, int pic_w, int pic_h, bool aspect_4_3);
 
 // Whether two frames show the same picture (what frame_hash covers).
 bool same_picture(const pc::Frame& a, const pc::Frame& b);

@@ -335,24 +335,28 @@ TEST_F(HeadlessTest, HashFileListsEveryFrame) {
 
 TEST(FitScreen, IntegerScalesWithFourThirdsOption) {
     struct Case {
-        int w, h;
+        int w, h, pic_w, pic_h;
         bool aspect;
         host::ScreenRect want;
     } cases[] = {
-        {1600, 1200, true, {0, 0, 1600, 1200}},   // 5x6: exact 4:3
-        {960, 720, true, {0, 0, 960, 720}},
-        {1000, 700, true, {180, 110, 640, 480}},  // height limits to 2x
-        {1920, 1080, true, {320, 60, 1280, 960}},  // 4x: 4.5x would not be integer
-        {1280, 800, false, {0, 0, 1280, 800}},
-        {1000, 700, false, {20, 50, 960, 600}},
-        {200, 100, true, {-60, -70, 320, 240}},   // never below 1x
+        {1600, 1200, 320, 200, true, {0, 0, 1600, 1200}},   // 5x6: exact 4:3
+        {960, 720, 320, 200, true, {0, 0, 960, 720}},
+        {1000, 700, 320, 200, true, {180, 110, 640, 480}},  // height limits to 2x
+        {1920, 1080, 320, 200, true, {320, 60, 1280, 960}},  // 4x: 4.5x would not be integer
+        {1280, 800, 320, 200, false, {0, 0, 1280, 800}},
+        {1000, 700, 320, 200, false, {20, 50, 960, 600}},
+        {200, 100, 320, 200, true, {-60, -70, 320, 240}},   // never below 1x
+        {960, 720, 640, 400, true, {160, 120, 640, 480}},   // text: 1.5x would blur the glyphs
+        {1280, 960, 640, 400, true, {0, 0, 1280, 960}},
+        {1280, 800, 640, 400, false, {0, 0, 1280, 800}},
     };
     for (const Case& c : cases) {
-        host::ScreenRect r = host::fit_screen(c.w, c.h, c.aspect);
-        EXPECT_EQ(r.x, c.want.x) << c.w << "x" << c.h;
-        EXPECT_EQ(r.y, c.want.y) << c.w << "x" << c.h;
-        EXPECT_EQ(r.w, c.want.w) << c.w << "x" << c.h;
-        EXPECT_EQ(r.h, c.want.h) << c.w << "x" << c.h;
+        host::ScreenRect r = host::fit_screen(c.w, c.h, c.pic_w, c.pic_h, c.aspect);
+        const std::string at = std::to_string(c.w) + "x" + std::to_string(c.h) + " of " + std::to_string(c.pic_w);
+        EXPECT_EQ(r.x, c.want.x) << at;
+        EXPECT_EQ(r.y, c.want.y) << at;
+        EXPECT_EQ(r.w, c.want.w) << at;
+        EXPECT_EQ(r.h, c.want.h) << at;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -55,8 +56,14 @@ void SdlFrontEnd::open() {
     if ((driver == "offscreen" || driver == "dummy") && !std::getenv("SDL_VIDEODRIVER"))
         throw std::runtime_error("no display to open a window on");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    const int h = options_.aspect_4_3 ? 720 : 600;
-    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, h,
+    // The largest integer scale that leaves some of the desktop free, at least 2.
+    const int unit_h = options_.aspect_4_3 ? 240 : kGraphicsHeight;
+    int scale = 3;
+    SDL_DisplayMode desktop;
+    if (SDL_GetDesktopDisplayMode(0, &desktop) == 0)
+        scale = std::max(2, std::min(desktop.w * 9 / 10 / kGraphicsWidth, desktop.h * 85 / 100 / unit_h));
+    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               kGraphicsWidth * scale, unit_h * scale,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                                    (options_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
     if (!window_) fail("cannot open a window");
@@ -67,7 +74,6 @@ void SdlFrontEnd::open() {
     graphics_ = streaming_texture(renderer_, kGraphicsWidth, kGraphicsHeight);
     text_ = streaming_texture(renderer_, kTextWidth, kTextHeight);
     if (!graphics_ || !text_) fail("cannot make a texture");
-    pixels_.resize(size_t(kTextWidth) * kTextHeight);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderPresent(renderer_);
@@ -101,14 +107,16 @@ bool SdlFrontEnd::already_shown(const pc::Frame& frame) const {
 }
 
 void SdlFrontEnd::upload(const pc::Frame& frame) {
-    text_mode_ = frame.text_mode;
-    width_ = text_mode_ ? kTextWidth : kGraphicsWidth;
-    height_ = text_mode_ ? kTextHeight : kGraphicsHeight;
-    if (text_mode_)
-        render_text(frame, pixels_.data(), width_, cursor_visible(frame));
+    // Straight into the texture: no copy of the picture in between.
+    SDL_Texture* tex = frame.text_mode ? text_ : graphics_;
+    void* out = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(tex, nullptr, &out, &pitch) != 0) return;
+    if (frame.text_mode)
+        render_text(frame, static_cast<uint32_t*>(out), pitch / 4, cursor_visible(frame));
     else
-        render_graphics(frame.pixels, frame.dac, pixels_.data(), width_);
-    SDL_UpdateTexture(text_mode_ ? text_ : graphics_, nullptr, pixels_.data(), width_ * int(sizeof(uint32_t)));
+        render_graphics(frame.pixels, frame.dac, static_cast<uint32_t*>(out), pitch / 4);
+    SDL_UnlockTexture(tex);
     shown_.assign(frame);
     have_frame_ = true;
 }
@@ -118,9 +126,11 @@ void SdlFrontEnd::draw() {
     if (have_frame_) {
         int out_w = 0, out_h = 0;
         SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
-        const ScreenRect r = fit_screen(out_w, out_h, options_.aspect_4_3);
+        const bool text = shown_.frame().text_mode;
+        const ScreenRect r = text ? fit_screen(out_w, out_h, kTextWidth, kTextHeight, options_.aspect_4_3)
+                                  : fit_screen(out_w, out_h, kGraphicsWidth, kGraphicsHeight, options_.aspect_4_3);
         const SDL_Rect dst{r.x, r.y, r.w, r.h};
-        SDL_RenderCopy(renderer_, text_mode_ ? text_ : graphics_, nullptr, &dst);
+        SDL_RenderCopy(renderer_, text ? text_ : graphics_, nullptr, &dst);
     }
     SDL_RenderPresent(renderer_);
 }
@@ -132,7 +142,8 @@ std::string SdlFrontEnd::screenshot() {
         std::snprintf(name, sizeof name, "/twl%04d.png", n);
         std::string path = options_.screenshot_dir + name;
         if (file_exists(path)) continue;
-        return write_png(path, pixels_.data(), width_, height_) ? path : "";
+        const Picture pic = render(shown_.frame());
+        return write_png(path, pic.rgb.data(), pic.width, pic.height) ? path : "";
     }
     return "";
 }

@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <string>
 #include <unordered_set>
-#include <vector>
 
 #include "host/frame_image.h"
 #include "pc/frontend.h"
@@ -71,11 +70,8 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* graphics_ = nullptr;  // 320x200
     SDL_Texture* text_ = nullptr;      // 640x400
-    bool text_mode_ = false;
     bool have_frame_ = false;
     FrameCopy shown_;                  // the frame last uploaded
-    std::vector<uint32_t> pixels_;     // the last frame shown, 0xRRGGBB
-    int width_ = 0, height_ = 0;
     std::unordered_set<int> held_;     // host scan codes passed down and not yet up
     bool close_on_key_ = false;
     std::chrono::steady_clock::time_point next_poll_{};
