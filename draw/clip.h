@@ -1,11 +1,8 @@
 // The clip box as the drawing routines use it: the stored box cut to the
 // layer's 320x200 pixels, so a box set partly or wholly outside the layer
-// never lets a routine write outside its 64,000 pixel bytes; and the clipped
-// horizontal run the filling routines share.
+// never lets a routine write outside its 64,000 pixel bytes.
 #pragma once
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
 
 #include "core/state.h"
 
@@ -30,13 +27,5 @@ inline ClipRect clip_rect() {
 // The whole layer, for the routines that ignore the clip box but must still
 // stay inside the layer.
 inline constexpr ClipRect kWholeLayer{0, kLayerWidth - 1, 0, kLayerHeight - 1};
-
-// Sets the pixels xa..xb of a row (a layer row's byte 0) that lie inside c's
-// columns.
-inline void fill_run(uint8_t* row, int xa, int xb, const ClipRect& c, uint8_t colour) {
-    xa = std::max(xa, c.left);
-    xb = std::min(xb, c.right);
-    if (xa <= xb) std::memset(row + xa, colour, size_t(xb - xa + 1));
-}
 
 }  // namespace twl

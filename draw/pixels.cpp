@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "core/window.h"
-#include "draw/clip.h"
+#include "draw/fill.h"
 
 using namespace twl;
 
@@ -27,6 +27,26 @@ int16_t TWLpoint(int16_t layer, int16_t x, int16_t y) {
     return p[y * kLayerWidth + x];
 }
 
+namespace {
+
+// Runs `count` points of a line from (x, y): the major axis steps at every
+// point, the minor one only on a diagonal move (d >= 0 before the move).
+template <bool Steep>
+void run_line(uint8_t* p, const ClipRect c, int x, int y, int count, int d, int straight, int diagonal, int step_x,
+              int step_y, uint8_t col) {
+    for (; count > 0; --count) {
+        if (c.contains(x, y)) p[y * kLayerWidth + x] = col;
+        const bool diag = d >= 0;
+        d += diag ? diagonal : straight;
+        if constexpr (Steep)
+            y += step_y, x += diag ? step_x : 0;
+        else
+            x += step_x, y += diag ? step_y : 0;
+    }
+}
+
+}  // namespace
+
 void TWLline(int16_t layer, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour) {
     uint8_t* p = resolve_layer(layer);
     if (!p) return;
@@ -36,32 +56,23 @@ void TWLline(int16_t layer, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int1
     // Bresenham stepping. Distances are taken in 32 bits so that lines whose
     // doubled distance passes 16 bits step exactly like shorter ones.
     const int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
-    int count, d, straight, diagonal, straight_x, straight_y;
-    if (dx >= dy) {  // shallow: x is the major axis
-        count = dx + 1, d = 2 * dy - dx, straight = 2 * dy, diagonal = 2 * (dy - dx);
-        straight_x = 1, straight_y = 0;
-    } else {  // steep: d starts one lower, so a tie moves straight
-        count = dy + 1, d = 2 * dx - dy - 1, straight = 2 * dx, diagonal = 2 * (dx - dy);
-        straight_x = 0, straight_y = 1;
-    }
-    int diagonal_x = 1, diagonal_y = 1;
-    if (x1 > x2) straight_x = -straight_x, diagonal_x = -1;
-    if (y1 > y2) straight_y = -straight_y, diagonal_y = -1;
+    const bool steep = dy > dx;
+    const int count = (steep ? dy : dx) + 1;
+    // The steep rule starts d one lower, so there a tie moves straight.
+    const int d = steep ? 2 * dx - dy - 1 : 2 * dy - dx;
+    const int straight = steep ? 2 * dx : 2 * dy, diagonal = steep ? 2 * (dx - dy) : 2 * (dy - dx);
+    const int step_x = x1 > x2 ? -1 : 1, step_y = y1 > y2 ? -1 : 1;
 
-    // The line drawer's working values in the state record.
+    // The line drawer's working values in the state record: the distances,
+    // d, the two increments, and the x and y steps of both kinds of move.
     int16_t* work = state().line_work;
-    const int setup[9] = {dx, dy, d, straight, diagonal, straight_x, straight_y, diagonal_x, diagonal_y};
+    const int setup[9] = {dx, dy, d, straight, diagonal, steep ? 0 : step_x, steep ? step_y : 0, step_x, step_y};
     for (int i = 0; i < 9; ++i) work[i] = int16_t(setup[i]);
 
-    const uint8_t col = uint8_t(colour);
-    int x = x1, y = y1;
-    for (; count > 0; --count) {
-        if (c.contains(x, y)) p[y * kLayerWidth + x] = col;
-        const int keep = d >> 31;  // all ones when d < 0: a straight move
-        d += diagonal + (keep & (straight - diagonal));
-        x += diagonal_x + (keep & (straight_x - diagonal_x));
-        y += diagonal_y + (keep & (straight_y - diagonal_y));
-    }
+    if (steep)
+        run_line<true>(p, c, x1, y1, count, d, straight, diagonal, step_x, step_y, uint8_t(colour));
+    else
+        run_line<false>(p, c, x1, y1, count, d, straight, diagonal, step_x, step_y, uint8_t(colour));
 }
 
 void TWLbox(int16_t layer, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour) {
@@ -97,5 +108,5 @@ void TWLboxf(int16_t layer, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int1
     if (left > right) return;
     const int bottom = std::min<int>(y2, kLayerHeight - 1);
     for (int y = std::max<int>(y1, 0); y <= bottom; ++y)
-        std::memset(p + y * kLayerWidth + left, uint8_t(colour), size_t(right - left + 1));
+        fill_bytes(p + y * kLayerWidth + left, uint8_t(colour), size_t(right - left + 1));
 }

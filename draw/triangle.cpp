@@ -3,12 +3,12 @@
 // its right end inside the clip box.
 #include <tarnwell/draw.h>
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <utility>
 
 #include "core/window.h"
-#include "draw/clip.h"
+#include "draw/fill.h"
 
 namespace twl {
 
@@ -60,33 +60,73 @@ void walk_edge(const Vertex& a, const Vertex& b, int16_t* xs, int16_t* cs, int t
     }
 }
 
-// dst[i] = bits 16..23 of value + i * step, 16 pixels per step of the loop.
-// Only those bits are wanted, so 32-bit wrap-around gives them exactly.
-void shade_run(uint8_t* dst, int n, uint32_t value, uint32_t step) {
-    int i = 0;
-    if (n >= 16) {
-        __m128i v0 = _mm_setr_epi32(int(value), int(value + step), int(value + 2 * step), int(value + 3 * step));
-        __m128i v1 = _mm_add_epi32(v0, _mm_set1_epi32(int(4 * step)));
-        __m128i v2 = _mm_add_epi32(v1, _mm_set1_epi32(int(4 * step)));
-        __m128i v3 = _mm_add_epi32(v2, _mm_set1_epi32(int(4 * step)));
-        const __m128i advance = _mm_set1_epi32(int(16 * step));
-        const __m128i low_byte = _mm_set1_epi32(0xFF);
-        for (; i + 16 <= n; i += 16) {
-            const __m128i a = _mm_and_si128(_mm_srli_epi32(v0, 16), low_byte);
-            const __m128i b = _mm_and_si128(_mm_srli_epi32(v1, 16), low_byte);
-            const __m128i c = _mm_and_si128(_mm_srli_epi32(v2, 16), low_byte);
-            const __m128i d = _mm_and_si128(_mm_srli_epi32(v3, 16), low_byte);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
-                             _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d)));
-            v0 = _mm_add_epi32(v0, advance);
-            v1 = _mm_add_epi32(v1, advance);
-            v2 = _mm_add_epi32(v2, advance);
-            v3 = _mm_add_epi32(v3, advance);
-        }
-        value += uint32_t(i) * step;
-    }
-    for (; i < n; ++i, value += step) dst[i] = uint8_t(value >> 16);
+// The shaded-run kernels: dst[i] = bits 16..23 of value + i * step for
+// i < n. Only those bits are wanted, so 32-bit wrap-around gives them
+// exactly. A run that does not end on a whole block ends with one block
+// overlapping the one before, which writes the same values again.
+
+void shade_run_bytes(uint8_t* dst, int n, uint32_t value, uint32_t step) {
+    for (int i = 0; i < n; ++i, value += step) dst[i] = uint8_t(value >> 16);
 }
+
+// 16 pixels a block: four vectors of four 32-bit values.
+void shade_run_sse2(uint8_t* dst, int n, uint32_t value, uint32_t step) {
+    if (n < 16) return shade_run_bytes(dst, n, value, step);
+    const __m128i four = _mm_set1_epi32(int(4 * step)), low_byte = _mm_set1_epi32(0xFF);
+    __m128i v0 = _mm_setr_epi32(int(value), int(value + step), int(value + 2 * step), int(value + 3 * step));
+    __m128i v1 = _mm_add_epi32(v0, four), v2 = _mm_add_epi32(v1, four), v3 = _mm_add_epi32(v2, four);
+    auto store = [&](uint8_t* at) {
+        const __m128i b0 = _mm_and_si128(_mm_srli_epi32(v0, 16), low_byte);
+        const __m128i b1 = _mm_and_si128(_mm_srli_epi32(v1, 16), low_byte);
+        const __m128i b2 = _mm_and_si128(_mm_srli_epi32(v2, 16), low_byte);
+        const __m128i b3 = _mm_and_si128(_mm_srli_epi32(v3, 16), low_byte);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_packus_epi16(_mm_packs_epi32(b0, b1), _mm_packs_epi32(b2, b3)));
+    };
+    auto advance = [&](uint32_t pixels) {
+        const __m128i by = _mm_set1_epi32(int(pixels * step));
+        v0 = _mm_add_epi32(v0, by), v1 = _mm_add_epi32(v1, by), v2 = _mm_add_epi32(v2, by), v3 = _mm_add_epi32(v3, by);
+    };
+    int i = 0;
+    for (store(dst); (i += 16) + 16 <= n; store(dst + i)) advance(16);
+    if (i < n) advance(uint32_t(n - i)), store(dst + n - 16);
+}
+
+// 32 pixels a block: four vectors of eight 32-bit values. The in-lane packs
+// leave the four-pixel groups in the order 0 2 4 6 1 3 5 7, put right by one
+// cross-lane permute.
+__attribute__((target("avx2"))) void shade_run_avx2(uint8_t* dst, int n, uint32_t value, uint32_t step) {
+    if (n < 32) return shade_run_sse2(dst, n, value, step);
+    const __m256i eight = _mm256_set1_epi32(int(8 * step)), low_byte = _mm256_set1_epi32(0xFF);
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    __m256i v0 = _mm256_add_epi32(_mm256_set1_epi32(int(value)),
+                                  _mm256_mullo_epi32(_mm256_set1_epi32(int(step)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+    __m256i v1 = _mm256_add_epi32(v0, eight), v2 = _mm256_add_epi32(v1, eight), v3 = _mm256_add_epi32(v2, eight);
+    auto store = [&](uint8_t* at) __attribute__((target("avx2"))) {
+        const __m256i b0 = _mm256_and_si256(_mm256_srli_epi32(v0, 16), low_byte);
+        const __m256i b1 = _mm256_and_si256(_mm256_srli_epi32(v1, 16), low_byte);
+        const __m256i b2 = _mm256_and_si256(_mm256_srli_epi32(v2, 16), low_byte);
+        const __m256i b3 = _mm256_and_si256(_mm256_srli_epi32(v3, 16), low_byte);
+        const __m256i packed = _mm256_packus_epi16(_mm256_packs_epi32(b0, b1), _mm256_packs_epi32(b2, b3));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), _mm256_permutevar8x32_epi32(packed, order));
+    };
+    auto advance = [&](uint32_t pixels) __attribute__((target("avx2"))) {
+        const __m256i by = _mm256_set1_epi32(int(pixels * step));
+        v0 = _mm256_add_epi32(v0, by), v1 = _mm256_add_epi32(v1, by), v2 = _mm256_add_epi32(v2, by),
+        v3 = _mm256_add_epi32(v3, by);
+    };
+    int i = 0;
+    for (store(dst); (i += 32) + 32 <= n; store(dst + i)) advance(32);
+    if (i < n) advance(uint32_t(n - i)), store(dst + n - 32);
+}
+
+using ShadeRun = void (*)(uint8_t*, int, uint32_t, uint32_t);
+
+ShadeRun pick_shade_run() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? shade_run_avx2 : shade_run_sse2;
+}
+
+const ShadeRun shade_run = pick_shade_run();
 
 // A shaded row from left to right: the colour runs from the left colour with
 // a step of the colour difference divided by the pixel count, so the right

@@ -323,15 +323,20 @@ TEST_F(DrawTest, GouraudRowsDivideByThePixelCount) {
         TWLgtri(1, c.v[0], c.v[1], c.v[2], c.v[3], c.v[4], c.v[5], c.v[6], c.v[7], c.v[8]);
         EXPECT_EQ(row(c.y, c.from, c.to), c.colours) << "row " << c.y;
     }
-    // Long rows, whole and with their start clipped: 300 pixels from colour
-    // 0 to 300 step one colour per pixel, so pixel x holds x mod 256.
-    for (int16_t left : {0, 37}) {
-        clear();
-        TWLsetclipbox(left, 0, 319, 199);
-        TWLgtri(1, 0, 0, 0, 299, 0, 300, 0, 1, 0);
-        std::vector<int> expect;
-        for (int x = left; x < 300; ++x) expect.push_back(x & 0xFF);
-        EXPECT_EQ(row(0, left, 299), expect) << "clip left " << left;
+    // Rows of every length class the fill works in blocks for, whole and with
+    // their start clipped: n pixels from colour 0 to n step one colour per
+    // pixel, so pixel x holds x mod 256, and the pixel after the row is
+    // left alone.
+    for (int n : {15, 16, 20, 31, 32, 33, 47, 64, 300}) {
+        for (int16_t left : {0, 5}) {
+            clear();
+            TWLsetclipbox(left, 0, 319, 199);
+            TWLgtri(1, 0, 0, 0, int16_t(n - 1), 0, int16_t(n), 0, 1, 0);
+            std::vector<int> expect;
+            for (int x = left; x < n; ++x) expect.push_back(x & 0xFF);
+            expect.push_back(0);
+            EXPECT_EQ(row(0, left, n), expect) << n << " pixels, clip left " << left;
+        }
     }
 }
 
