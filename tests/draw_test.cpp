@@ -155,6 +155,38 @@ TEST_F(DrawTest, MissingLayerDrawsNothing) {
     }
 }
 
+TEST_F(DrawTest, RandomArgumentsNeverReachOutsideTheLayer) {
+    // Draw on layer 2 with any 16-bit numbers, clip box included; layers 1
+    // and 3 around it and layer 2's tail must stay as they were.
+    uint8_t* l2 = twl::resolve_layer(2);
+    std::fill(l2 + 64000, l2 + 0x10000, kTail);
+    std::mt19937 rng(9);
+    auto any = [&] { return int16_t(rng()); };
+    bool wide = false;  // any number, or one near the layer
+    auto n = [&] { return wide ? any() : int16_t(int(rng() % 800) - 240); };
+    for (int i = 0; i < 3000; ++i) {
+        wide = i & 1;
+        TWLsetclipbox(n(), n(), n(), n());
+        switch (i % 8) {
+            case 0: TWLpset(2, n(), n(), any()); break;
+            case 1: TWLline(2, n(), n(), n(), n(), any()); break;
+            case 2: TWLbox(2, n(), n(), n(), n(), any()); break;
+            case 3: TWLboxf(2, n(), n(), n(), n(), any()); break;
+            case 4: TWLtri(2, n(), n(), n(), n(), n(), n(), any()); break;
+            case 5: TWLgtri(2, n(), n(), any(), n(), n(), any(), n(), n(), any()); break;
+            case 6: TWLscroll(2, n(), n()); break;
+            case 7: TWLellipse(2, n(), n(), n(), n(), any()); break;
+        }
+        TWLpoint(2, n(), n());
+    }
+    l2 = twl::resolve_layer(2);
+    EXPECT_EQ(std::count(l2 + 64000, l2 + 0x10000, kTail), 1536);
+    for (int16_t l : {int16_t(1), int16_t(3)}) {
+        const uint8_t* p = twl::resolve_layer(l);
+        EXPECT_EQ(std::count(p, p + 64000, 0), 64000) << "layer " << l;
+    }
+}
+
 // ---- Lines ----
 
 TEST_F(DrawTest, LinesStepAsBresenhamWithTheSteepRuleOneLower) {
