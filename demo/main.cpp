@@ -1,3 +1,5 @@
+#include <tarnwell/run.h>
+
 #include "demo/startup.h"
 
-int main(int argc, char** argv) { return twl_demo::run(argc, argv); }
+int main(int argc, char** argv) { return TWLrun(twl_demo::program, "TWLDEMO2", argc, argv); }

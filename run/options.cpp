@@ -1,4 +1,4 @@
-#include "demo/options.h"
+#include "run/options.h"
 
 #include <charconv>
 #include <filesystem>
@@ -6,12 +6,12 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace twl_demo {
+namespace twl_run {
 
-const char* const kUsage =
-    "usage: twldemo2 [options]\n"
+std::string usage(const std::string& name) {
+    return "usage: " + name + " [options]\n"
     "\n"
-    "Runs the demonstration program in a window, or headless on virtual time.\n"
+    "Runs the program in a window, or headless on virtual time.\n"
     "\n"
     "  --headless            no window: virtual time, scripted input\n"
     "  --script FILE         headless input script (see README.md)\n"
@@ -29,6 +29,7 @@ const char* const kUsage =
     "  --cpu 8086|286|386    processor (default 386)\n"
     "  --data DIR            host folder of drive C: (default: the demo's data folder)\n"
     "  --help                this text\n";
+}
 
 namespace {
 
@@ -117,8 +118,8 @@ std::string default_data_dir(const std::string& program_path) {
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::path beside = fs::path(program_path).parent_path() / "data";
-    if (!program_path.empty() && fs::exists(beside / "twl.bmp", ec)) return beside.string();
+    if (!program_path.empty() && fs::is_directory(beside, ec)) return beside.string();
     return ".";
 }
 
-}  // namespace twl_demo
+}  // namespace twl_run

@@ -1,4 +1,5 @@
-// Command-line options of TWLDEMO2: the run mode and the machine it runs on.
+// Command-line options of a program run by TWLrun: the run mode and the
+// machine it runs on.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -6,7 +7,7 @@
 
 #include "pc/machine.h"
 
-namespace twl_demo {
+namespace twl_run {
 
 struct Options {
     bool help = false;
@@ -29,10 +30,11 @@ inline constexpr uint64_t kDefaultHeadlessFrames = 42'000;
 // `default_data_dir` is used when no --data is given.
 Options parse_options(const std::vector<std::string>& args, const std::string& default_data_dir);
 
-// The data folder when none is given: `data` beside the program when it
-// holds the demo's files (a build tree), else the current directory.
+// The data folder when none is given: `data` beside the program when there
+// is one (a build tree with the demo's data files), else the current directory.
 std::string default_data_dir(const std::string& program_path);
 
-extern const char* const kUsage;
+// The usage text, for a program called `name`.
+std::string usage(const std::string& name);
 
-}  // namespace twl_demo
+}  // namespace twl_run

@@ -1,0 +1,30 @@
+/* Tarnwell: running a program on a virtual PC, for C programs.
+ *
+ *   #include <tarnwell/tarnwell.h>
+ *   #include <tarnwell/run.h>
+ *
+ *   static void game(void) { TWLinit(4, 0); TWLinitvga(); ... TWLclose(); TWLinittext(); }
+ *   int main(int argc, char** argv) { return TWLrun(game, "My game", argc, argv); }
+ *
+ * The command line chooses the run: a window on real time by default, or
+ * --headless on virtual time with a script of keys; and the machine: --no-ems,
+ * --ems-pages N, --conventional-kb N, --cpu 8086|286|386, --data DIR (the host
+ * folder of drive C:). --help lists them all.
+ */
+#ifndef TARNWELL_RUN_H
+#define TARNWELL_RUN_H
+
+#include <tarnwell/types.h>
+
+TWL_BEGIN_DECLS
+
+/* Builds the machine and its front end from argc/argv and runs `program` on
+ * it until it returns or the window is closed. `title` names the window.
+ * Returns the process exit code: 0 when the run ended normally, 1 when a
+ * front end could not start or a headless run had errors, 2 for a bad
+ * command line. */
+int TWLrun(void (*program)(void), const char* title, int argc, char** argv);
+
+TWL_END_DECLS
+
+#endif
