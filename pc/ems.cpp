@@ -85,7 +85,7 @@ EmsResult Ems::allocate(uint16_t pages) {
     Handle& h = handles_[number];
     h.used = true;
     h.pages = pages;
-    h.storage.reset(new uint8_t[size_t(pages) * kPageSize]());
+    h.storage = allocate_host_bytes(size_t(pages) * kPageSize);
     h.saved = false;
     free_pages_ = uint16_t(free_pages_ - pages);
     ++counters_.allocations;

@@ -79,7 +79,7 @@ private:
     struct Handle {
         bool used = false;
         uint16_t pages = 0;
-        std::unique_ptr<uint8_t[]> storage;
+        HostBytes storage;
         bool saved = false;
         std::array<Mapping, 4> save_area{};
     };

@@ -24,7 +24,7 @@ void Keyboard::release(uint8_t scan, bool extended) {
 }
 
 void Keyboard::service() {
-    if (full_ || queue_.empty()) return;
+    if (!has_byte_to_send()) return;
     output_ = queue_.front();
     queue_.pop_front();
     full_ = true;

@@ -22,6 +22,7 @@ public:
     // IRQ 1 once the previous byte has been read.
     void service();
     bool idle() const { return queue_.empty() && !full_; }
+    bool has_byte_to_send() const { return !full_ && !queue_.empty(); }
 
 private:
     Machine* m_ = nullptr;

@@ -103,7 +103,14 @@ private:
     void bus_access() {
         ++bus_accesses_;
         clock_.charge(kBusCost);
-        safe_point();
+        if (!quiet()) safe_point();
+    }
+    // Nothing for a safe point to do: no retrace or input due, no interrupt
+    // waiting, not switched off.
+    bool quiet() const {
+        Nanos now = clock_.now();
+        return now < next_frame_time_ && now < next_pump_ && !powered_off_ && !(if_ && pic_.requested()) &&
+               !keyboard_.has_byte_to_send();
     }
     void safe_point();
     void deliver_interrupts();

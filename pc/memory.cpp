@@ -5,7 +5,11 @@
 
 namespace pc {
 
-Memory::Memory() : ram_(new uint8_t[0x100000]()) {
+HostBytes allocate_host_bytes(size_t n) {
+    return HostBytes(new (std::align_val_t{4096}) uint8_t[n]());
+}
+
+Memory::Memory() : ram_(allocate_host_bytes(0x100000)) {
     floating_.fill(0xFF);
     for (int k = 0; k < 4; ++k) map_frame_page(k, nullptr);
 }

@@ -5,8 +5,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 
 namespace pc {
+
+// Host storage for machine memory, aligned to a host page so that blocks at
+// paragraph-aligned machine addresses are as aligned for wide loads as the
+// machine address allows.
+struct PageAlignedDelete {
+    void operator()(uint8_t* p) const { ::operator delete[](p, std::align_val_t{4096}); }
+};
+using HostBytes = std::unique_ptr<uint8_t[], PageAlignedDelete>;
+// `n` zeroed bytes.
+HostBytes allocate_host_bytes(size_t n);
 
 struct FarAddr {
     uint16_t seg = 0;
@@ -68,7 +79,7 @@ public:
 
 private:
     static constexpr uint32_t kFrameLinear = uint32_t(kFrameSeg) * 16;
-    std::unique_ptr<uint8_t[]> ram_;
+    HostBytes ram_;
     std::array<uint8_t*, 4> frame_{};
     std::array<uint8_t, kPageSize> floating_{};  // what an unmapped page shows
 };
