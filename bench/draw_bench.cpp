@@ -8,26 +8,11 @@
 
 #include <tarnwell/tarnwell.hpp>
 
+#include "common.h"
+
 namespace {
 
-struct Bound {
-    pc::Machine machine;
-    twl::Program program{machine};
-    Bound() { TWLinit(4, 0); }
-};
-
-void BM_draw_memcpy_64000(benchmark::State& s) {
-    std::vector<uint8_t> buf(2 * 64000 + 4096, 1);
-    uint8_t* a = buf.data();
-    uint8_t* b = buf.data() + 64000 + 64;
-    for (auto _ : s) {
-        std::memcpy(b, a, 64000);
-        benchmark::DoNotOptimize(b);
-        benchmark::ClobberMemory();
-    }
-    s.SetBytesProcessed(int64_t(s.iterations() * 64000));
-}
-BENCHMARK(BM_draw_memcpy_64000);
+BENCHMARK(bench::memcpy_baseline)->Name("BM_draw_memcpy_64000")->Arg(64000);
 
 // 100 rows of 100 bytes, 320 apart: what TWLboxf 100x100 writes.
 void BM_draw_memset_100_rows_of_100(benchmark::State& s) {
@@ -55,7 +40,7 @@ BENCHMARK(BM_draw_memmove_63680);
 // Calls of one drawing routine on layer 1, the layer in the window.
 template <class Draw>
 void draw_calls(benchmark::State& s, Draw draw) {
-    Bound b;
+    bench::BoundMachine b;
     for (auto _ : s) draw();
 }
 BENCHMARK_CAPTURE(draw_calls, line_3_7_to_311_191, [] { TWLline(1, 3, 7, 311, 191, 15); });

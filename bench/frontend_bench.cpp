@@ -10,7 +10,7 @@
 
 #include <tarnwell/tarnwell.hpp>
 
-#include "baseline.h"
+#include "common.h"
 #include "host/frame_image.h"
 #include "host/headless/headless.h"
 #if TWL_WITH_SDL

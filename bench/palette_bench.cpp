@@ -5,7 +5,7 @@
 
 #include <tarnwell/tarnwell.hpp>
 
-#include "baseline.h"
+#include "common.h"
 #include "core/window.h"
 
 namespace {
@@ -15,13 +15,10 @@ BENCHMARK(bench::memset_baseline)->Name("palette/memset")->Arg(64000);
 
 // Layers, a blender map holding a real tint (every entry differs from the
 // plain foreground), and layer 2 covered in a pattern to blend over.
-struct Blending {
-    pc::Machine machine;
-    twl::Program program{machine};
+struct Blending : bench::BoundMachine {
     std::vector<uint8_t> sprite;
 
     Blending(int w, int h) {
-        TWLinit(4, 0);
         TWLinitbmap();
         for (int f = 0; f < 256; ++f)
             for (int b = 0; b < 256; ++b) TWLsetbmap(int16_t(f), int16_t(b), int16_t((f + b) / 2));

@@ -7,19 +7,17 @@
 
 #include <tarnwell/tarnwell.hpp>
 
+#include "common.h"
 #include "core/window.h"
 
 namespace {
 
-struct Sprites {
-    pc::Machine machine;
-    twl::Program program{machine};
+struct Sprites : bench::BoundMachine {
     std::vector<uint8_t> buffer;
 
     // A w x h sprite from layer 1, which holds a pattern with about half its
     // pixels 0 in runs of varying length, as a drawn picture has.
     Sprites(int w, int h) {
-        TWLinit(4, 0);
         uint8_t* l1 = twl::resolve_layer(1);
         for (int i = 0; i < 64000; ++i) l1[i] = uint8_t((i / 7 + i / 320) % 2 ? 0 : i % 250 + 1);
         buffer.resize(TWLsize(0, 0, int16_t(w - 1), int16_t(h - 1)));
@@ -28,16 +26,7 @@ struct Sprites {
     }
 };
 
-void BM_sprite_memcpy(benchmark::State& s) {
-    const size_t n = size_t(s.range(0));
-    std::vector<uint8_t> buf(2 * n + 4096, 1);
-    for (auto _ : s) {
-        std::memcpy(buf.data() + n + 64, buf.data(), n);
-        benchmark::ClobberMemory();
-    }
-    s.SetBytesProcessed(int64_t(s.iterations() * n));
-}
-BENCHMARK(BM_sprite_memcpy)->Arg(64000)->Arg(256)->Arg(10000);
+BENCHMARK(bench::memcpy_baseline)->Name("BM_sprite_memcpy")->Arg(64000)->Arg(256)->Arg(10000);
 
 void BM_put_16x16_transparent(benchmark::State& s) {
     Sprites sp(16, 16);

@@ -3,7 +3,7 @@
 
 #include <tarnwell/tarnwell.hpp>
 
-#include "baseline.h"
+#include "common.h"
 
 namespace {
 

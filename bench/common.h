@@ -1,5 +1,6 @@
-// memcpy and memset of n bytes (the benchmark's argument), the baselines each
-// benchmark file registers beside its own measures under its own name:
+// What the benchmarks share: memcpy and memset of n bytes (the benchmark's
+// argument), the baselines each benchmark file registers beside its own
+// measures under its own name, and a machine with the library bound to it.
 //
 //   BENCHMARK(bench::memcpy_baseline)->Name("text/memcpy")->Arg(64000);
 #pragma once
@@ -9,7 +10,16 @@
 #include <cstring>
 #include <vector>
 
+#include <tarnwell/tarnwell.hpp>
+
 namespace bench {
+
+// A default machine on virtual time with four off-screen layers.
+struct BoundMachine {
+    pc::Machine machine;
+    twl::Program program{machine};
+    BoundMachine() { TWLinit(4, 0); }
+};
 
 // Source and destination apart by a distance that is not a power of two, as
 // two layers in a block are not 4 KiB aliases of each other.
