@@ -17,9 +17,9 @@ void copy_transparent_sse2(uint8_t* dst, const uint8_t* src, size_t n) {
     for (; i + 16 <= n; i += 16) {
         __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
         __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
-        __m128i clear = _mm_cmpeq_epi8(s, zero);
-        __m128i out = _mm_or_si128(_mm_and_si128(clear, d), _mm_andnot_si128(clear, s));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), out);
+        // Where the source is 0 it contributes nothing to the OR.
+        __m128i keep = _mm_and_si128(_mm_cmpeq_epi8(s, zero), d);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_or_si128(s, keep));
     }
     copy_transparent_bytes(dst + i, src + i, n - i);
 }

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/pixels.h"
 #include "core/reserve.h"
 #include "core/window.h"
 #include "fixture.h"
@@ -211,6 +212,19 @@ TEST_F(LayersTest, TransparentCopyPairs) {
         }
         EXPECT_TRUE(all_bytes(d, 1000, 7));  // an all-0 source changes nothing
     }
+}
+
+TEST(TransparentKernel, EveryLengthAndOffsetMatchesThePixelRule) {
+    uint8_t src[200], dst[200], want[200];
+    for (int i = 0; i < 200; ++i) src[i] = (i * 37) % 5 ? uint8_t(i * 11 + 1) : 0;
+    for (size_t off = 0; off < 3; ++off)
+        for (size_t n = 0; n <= 130; ++n) {
+            for (int i = 0; i < 200; ++i) dst[i] = want[i] = uint8_t(200 - i);
+            for (size_t i = off; i < off + n; ++i)
+                if (src[i]) want[i] = src[i];
+            twl::copy_transparent(dst + off, src + off, n);
+            ASSERT_EQ(std::memcmp(dst, want, sizeof dst), 0) << "offset " << off << " length " << n;
+        }
 }
 
 TEST_F(LayersTest, ClearingTheScreenClearsTheWholeWindow) {
