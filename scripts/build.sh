@@ -67,7 +67,7 @@ case "$mode" in
         need_packages $base_packages $test_packages
         build build
         run_tests build
-        build build-asan -DTWL_SANITIZE=ON
+        build build-asan -DTWL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
         run_tests build-asan
         ;;
     deps)
