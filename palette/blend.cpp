@@ -6,11 +6,18 @@ namespace twl {
 
 namespace {
 
-void blend_bytes(uint8_t* dst, const uint8_t* src, size_t n, const uint8_t* map, bool keep_zero) {
+template <bool KeepZero>
+__attribute__((always_inline)) inline void blend_bytes(uint8_t* dst, const uint8_t* src, size_t n, const uint8_t* map) {
     for (size_t i = 0; i < n; ++i) {
         const uint8_t s = src[i];
-        if (s != 0 || !keep_zero) dst[i] = map[s << 8 | dst[i]];
+        if (s != 0 || !KeepZero) dst[i] = map[s << 8 | dst[i]];
     }
+}
+
+template <bool KeepZero>
+void blend_rows_plain(uint8_t* dst, size_t dst_pitch, const uint8_t* src, size_t src_pitch, size_t n, size_t rows,
+                      const uint8_t* map) {
+    for (; rows; --rows, dst += dst_pitch, src += src_pitch) blend_bytes<KeepZero>(dst, src, n, map);
 }
 
 // Four entries into bytes Lane..Lane+3 of v; q holds their four 16-bit
@@ -31,48 +38,52 @@ __attribute__((target("sse4.1"), always_inline)) inline __m128i lookup8(const ui
     return insert4<4>(v, map, uint64_t(_mm_extract_epi64(idx, 1)));
 }
 
-// The entries, except where the drawn colour is 0 and keep_mask is all ones
-// (the transparent mode): there the layer byte stays.
-__attribute__((target("sse4.1"), always_inline)) inline __m128i keep_layer(__m128i entries, __m128i s, __m128i d,
-                                                                          __m128i keep_mask) {
-    const __m128i keep = _mm_and_si128(_mm_cmpeq_epi8(s, _mm_setzero_si128()), keep_mask);
-    return _mm_blendv_epi8(entries, d, keep);
+// The entries; in the transparent mode the layer byte stays where the drawn
+// colour is 0.
+template <bool KeepZero>
+__attribute__((target("sse4.1"), always_inline)) inline __m128i keep_layer(__m128i entries, __m128i s, __m128i d) {
+    if (!KeepZero) return entries;
+    return _mm_blendv_epi8(entries, d, _mm_cmpeq_epi8(s, _mm_setzero_si128()));
 }
 
 // Blocks of 16, then one of 8, then single bytes.
-__attribute__((target("sse4.1"))) void blend_sse41(uint8_t* dst, const uint8_t* src, size_t n, const uint8_t* map,
-                                                   bool keep_zero) {
-    const __m128i keep_mask = keep_zero ? _mm_set1_epi8(-1) : _mm_setzero_si128();
+template <bool KeepZero>
+__attribute__((target("sse4.1"), always_inline)) inline void blend_sse41(uint8_t* dst, const uint8_t* src, size_t n,
+                                                                        const uint8_t* map) {
     size_t i = 0;
     for (; i + 16 <= n; i += 16) {
         const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
         const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
         const __m128i e = _mm_unpacklo_epi64(lookup8(map, _mm_unpacklo_epi8(d, s)), lookup8(map, _mm_unpackhi_epi8(d, s)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), keep_layer(e, s, d, keep_mask));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), keep_layer<KeepZero>(e, s, d));
     }
     if (i + 8 <= n) {
         const __m128i s = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + i));
         const __m128i d = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(dst + i));
         const __m128i e = lookup8(map, _mm_unpacklo_epi8(d, s));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + i), keep_layer(e, s, d, keep_mask));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + i), keep_layer<KeepZero>(e, s, d));
         i += 8;
     }
-    blend_bytes(dst + i, src + i, n - i, map, keep_zero);
+    blend_bytes<KeepZero>(dst + i, src + i, n - i, map);
 }
 
-using Kernel = void (*)(uint8_t*, const uint8_t*, size_t, const uint8_t*, bool);
+template <bool KeepZero>
+__attribute__((target("sse4.1"))) void blend_rows_sse41(uint8_t* dst, size_t dst_pitch, const uint8_t* src,
+                                                        size_t src_pitch, size_t n, size_t rows, const uint8_t* map) {
+    for (; rows; --rows, dst += dst_pitch, src += src_pitch) blend_sse41<KeepZero>(dst, src, n, map);
+}
 
-Kernel pick_kernel() {
+bool has_sse41() {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("sse4.1") ? blend_sse41 : blend_bytes;
+    return __builtin_cpu_supports("sse4.1");
 }
 
-const Kernel kBlend = pick_kernel();
+// Indexed by keep_zero.
+const BlendRows kKernels[2] = {has_sse41() ? blend_rows_sse41<false> : blend_rows_plain<false>,
+                               has_sse41() ? blend_rows_sse41<true> : blend_rows_plain<true>};
 
 }  // namespace
 
-void blend_row(uint8_t* dst, const uint8_t* src, size_t n, const uint8_t* map, bool keep_zero) {
-    kBlend(dst, src, n, map, keep_zero);
-}
+BlendRows blend_kernel(bool keep_zero) { return kKernels[keep_zero]; }
 
 }  // namespace twl

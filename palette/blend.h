@@ -1,14 +1,21 @@
-// The blending kernel shared by the blender-map drawing routines.
+// The blending kernels shared by the blender-map drawing routines.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
 namespace twl {
 
-// dst[i] <- map[src[i] * 256 + dst[i]] for i < n: src holds the colours
-// drawn, dst the layer pixels they are drawn over, map the 65,536-byte
-// blender map. With keep_zero, pixels where src[i] is 0 keep their value
-// (the transparent put mode). src and dst must not overlap.
-void blend_row(uint8_t* dst, const uint8_t* src, size_t n, const uint8_t* map, bool keep_zero);
+// A rectangle of `rows` rows of n pixels blended through the 65,536-byte
+// blender map: dst[i] <- map[src[i] * 256 + dst[i]] for i < n in each row,
+// src holding the colours drawn and dst the layer pixels they are drawn
+// over. Rows lie dst_pitch bytes apart in the layer and src_pitch apart in
+// the colours (0: the same colours on every row). src and dst must not
+// overlap.
+using BlendRows = void (*)(uint8_t* dst, size_t dst_pitch, const uint8_t* src, size_t src_pitch, size_t n,
+                           size_t rows, const uint8_t* map);
+
+// The kernel for a put mode: with keep_zero, pixels where the drawn colour
+// is 0 keep their value (the transparent mode).
+BlendRows blend_kernel(bool keep_zero);
 
 }  // namespace twl

@@ -14,11 +14,11 @@ namespace twl {
 
 namespace {
 
-// The map's 65,536 bytes, or nullptr while no map is allocated.
-uint8_t* blender_map() {
-    const State& s = state();
+// The map's 65,536 bytes, or nullptr while no map is allocated. The block
+// lies in conventional memory, so its bytes are one host run.
+uint8_t* blender_map(const State& s = state()) {
     if (s.bmap_flag != 1) return nullptr;
-    return machine().memory().span(s.bmap_seg, 0, 0x10000);
+    return machine().memory().at(s.bmap_seg, 0);
 }
 
 // A map file routine, under the critical-error guard: opens the file, moves
@@ -81,16 +81,17 @@ void TWLbboxf(int16_t layer, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int
     if (left > right) return;
     uint8_t drawn[320];
     std::fill(drawn, drawn + 320, uint8_t(colour));
-    for (int y = top; y <= bottom; ++y) blend_row(pixels + 320 * y + left, drawn, size_t(right - left + 1), map, false);
+    if (top > bottom) return;
+    blend_kernel(false)(pixels + 320 * top + left, 320, drawn, 0, size_t(right - left + 1), size_t(bottom - top + 1),
+                        map);
 }
 
 void TWLbput(int16_t layer, int16_t x, int16_t y, const uint8_t* buffer) {
-    const uint8_t* map = blender_map();
+    const State& s = state();
+    const uint8_t* map = blender_map(s);
     if (!map) return;
     uint8_t* pixels = resolve_layer(layer);
     if (!pixels) return;
-    const bool transparent = state().put_mode == 0;
-    walk_sprite(pixels, x, y, buffer, [map, transparent](uint8_t* dst, const uint8_t* src, size_t n) {
-        blend_row(dst, src, n, map, transparent);
-    });
+    const SpriteRun run = visible_run(pixels, x, y, buffer);
+    blend_kernel(s.put_mode == 0)(run.dst, 320, run.src, run.pitch, run.n, run.rows, map);
 }

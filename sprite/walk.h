@@ -51,21 +51,34 @@ inline Visible visible_part(int x, int y, int width, int rows) {
     return {std::max(0, top - y), std::min(rows, bottom - y + 1), std::max(0, left - x), std::min(width, right - x + 1)};
 }
 
-// Puts the sprite's top-left pixel at (x, y) on `layer` (a resolved layer's
-// byte 0) and calls row(dst, src, n) once per visible row, top row first:
-// dst is the first layer pixel of the row inside the clip box, src the sprite
-// pixel drawn there, n >= 1 the run length. Rows above the clip box are
-// skipped and the walk ends at the first row below it. A sprite of width or
-// height 0 draws nothing.
-template <class Row>
-inline void walk_sprite(uint8_t* layer, int x, int y, const uint8_t* buffer, Row&& row) {
+// The visible part of the sprite put with its top-left pixel at (x, y) on
+// `layer` (a resolved layer's byte 0): `rows` rows of n >= 1 pixels, dst the
+// first layer pixel of the top row inside the clip box and src the sprite
+// pixel drawn there; rows lie 320 bytes apart in the layer and `pitch` (the
+// sprite's width) apart in the buffer. Rows above the clip box are left out
+// and the part ends at the first row below it. rows is 0 when nothing shows,
+// a sprite of width or height 0 included.
+struct SpriteRun {
+    uint8_t* dst;
+    const uint8_t* src;
+    size_t n, rows, pitch;
+};
+
+inline SpriteRun visible_run(uint8_t* layer, int x, int y, const uint8_t* buffer) {
     const int width = sprite_width(buffer);
     const Visible v = visible_part(x, y, width, sprite_rows(buffer));
-    if (v.empty()) return;
-    const size_t n = size_t(v.c1 - v.c0);
-    const uint8_t* src = buffer + 4 + size_t(v.r0) * size_t(width) + size_t(v.c0);
-    uint8_t* dst = layer + (y + v.r0) * 320 + (x + v.c0);
-    for (int r = v.r0; r < v.r1; ++r, src += width, dst += 320) row(dst, src, n);
+    if (v.empty()) return {nullptr, nullptr, 0, 0, 0};
+    return {layer + (y + v.r0) * 320 + (x + v.c0), buffer + 4 + size_t(v.r0) * size_t(width) + size_t(v.c0),
+            size_t(v.c1 - v.c0), size_t(v.r1 - v.r0), size_t(width)};
+}
+
+// Calls row(dst, src, n) once per row of the visible run, top row first.
+template <class Row>
+inline void walk_sprite(uint8_t* layer, int x, int y, const uint8_t* buffer, Row&& row) {
+    const SpriteRun run = visible_run(layer, x, y, buffer);
+    uint8_t* dst = run.dst;
+    const uint8_t* src = run.src;
+    for (size_t r = 0; r < run.rows; ++r, src += run.pitch, dst += 320) row(dst, src, run.n);
 }
 
 }  // namespace twl
