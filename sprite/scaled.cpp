@@ -2,6 +2,8 @@
 // steps, through the clip box and in the put mode.
 #include <tarnwell/sprite.h>
 
+#include <algorithm>
+
 #include "core/window.h"
 #include "sprite/walk.h"
 
@@ -38,11 +40,89 @@ void TWLsput(int16_t layer, int16_t x, int16_t y, const uint8_t* buffer, int16_t
     }
 }
 
+namespace {
+
+// One axis of the sprite seen along a destination row of n positions: the
+// source sum there is a + i * k (8 fraction bits), inside the sprite when it
+// lies in 0..limit-1 (limit = 256 times the sprite's size on this axis).
+class Axis {
+public:
+    Axis(int32_t k, int32_t limit, int n)
+        : flip_(k < 0), k_(flip_ ? -int64_t(k) : k), limit_(limit), reach_(k_ * n), m_(k_ ? (uint64_t(1) << kShift) / uint64_t(k_) + 1 : 0), n_(n) {}
+
+    // The positions 0..n-1 whose sum lies inside, as first..end-1 (empty when
+    // first >= end), for a row starting at the 32-bit sum a. Along a row the
+    // sum moves by at most 320 * 25,600, far less than the distance from the
+    // sprite to where it wraps, so within the row it is taken as it stands.
+    void run(uint32_t a, int& first, int& end) const {
+        // Walked from the other side, a falling sum is a rising one.
+        const int64_t x = flip_ ? int64_t(limit_) - 1 - int32_t(a) : int32_t(a);
+        if (k_ == 0) {
+            first = x >= 0 ? 0 : n_;
+            end = x < limit_ ? n_ : 0;
+            return;
+        }
+        // first = ceil(-x / k), end = ceil((limit - x) / k), both cut to 0..n.
+        first = ceil_div(std::clamp<int64_t>(-x, 0, reach_));
+        end = ceil_div(std::clamp<int64_t>(limit_ - x, 0, reach_));
+    }
+
+private:
+    // ceil(p / k) for 0 <= p <= 320 k by a multiply instead of a divide: with
+    // m = 2^39 / k + 1, (p + k - 1) m / 2^39 exceeds (p + k - 1) / k by less
+    // than 1 / k, too little to reach the next integer.
+    static constexpr int kShift = 39;
+    int ceil_div(int64_t p) const { return int((uint64_t(p + k_ - 1) * m_) >> kShift); }
+
+    bool flip_;
+    int64_t k_, limit_, reach_;
+    uint64_t m_;
+    int n_;
+};
+
+// The turned put in one put mode; the caller has resolved the layer and cut
+// the destination box to the visible part v.
+template <bool Opaque>
+void put_turned(uint8_t* pixels, int x, int y, const uint8_t* buffer, const Visible& v, uint32_t kc, uint32_t ks) {
+    const int w = sprite_width(buffer), h = sprite_height(buffer);
+    const uint32_t hw = uint32_t(w / 2), hh = uint32_t(h / 2);
+    const uint32_t u0 = 256 * hw - hw * kc + hh * ks, v0 = 256 * hh - hh * kc - hw * ks;
+    const uint8_t* sprite = buffer + 4;
+    const int n = v.c1 - v.c0;
+    uint32_t su = u0 + uint32_t(v.c0) * kc - uint32_t(v.r0) * ks, sv = v0 + uint32_t(v.c0) * ks + uint32_t(v.r0) * kc;
+    uint8_t* dst = pixels + (y + v.r0) * 320 + (x + v.c0);
+    const uint64_t du = uint64_t(int64_t(int32_t(kc))), dt = uint64_t(int64_t(int32_t(ks)));
+    const Axis across(int32_t(kc), 256 * w, n), down(int32_t(ks), 256 * h, n);
+    for (int j = v.r0; j < v.r1; ++j, su -= ks, sv += kc, dst += 320) {
+        // Along a row the source moves on a straight line, so the positions
+        // that sample inside the sprite form one run; the others stay as they are.
+        int first, end, first_v, end_v;
+        across.run(su, first, end);
+        down.run(sv, first_v, end_v);
+        first = std::max(first, first_v), end = std::min(end, end_v);
+        if (first >= end) continue;
+        // Inside the run both sums are positions in the sprite, never negative.
+        uint64_t u = uint32_t(su + uint32_t(first) * kc), t = uint32_t(sv + uint32_t(first) * ks);
+        const auto put = [&](uint8_t* at, uint64_t cu, uint64_t cv) {
+            const uint8_t k = sprite[(cv >> 8) * size_t(w) + (cu >> 8)];
+            if (Opaque || k) *at = k;
+        };
+        // Two positions a step: the loop's own count and test run half as often.
+        uint8_t *d = dst + first, *const stop = dst + end;
+        for (; d + 1 < stop; d += 2, u += 2 * du, t += 2 * dt) {
+            put(d, u, t);
+            put(d + 1, u + du, t + dt);
+        }
+        if (d < stop) put(d, u, t);
+    }
+}
+
+}  // namespace
+
 void TWLrput(int16_t layer, int16_t x, int16_t y, const uint8_t* buffer, int16_t angle, uint16_t zoom) {
     uint8_t* pixels = resolve_layer(layer);
     if (!pixels || zoom == 0) return;
-    const int w = sprite_width(buffer), h = sprite_height(buffer);
-    const Visible v = visible_part(x, y, w, h);
+    const Visible v = visible_part(x, y, sprite_width(buffer), sprite_height(buffer));
     if (v.empty()) return;
     const State& s = state();
     // Source steps per destination pixel, 8 fraction bits: kc = 256 cos * 100 / zoom,
@@ -51,27 +131,6 @@ void TWLrput(int16_t layer, int16_t x, int16_t y, const uint8_t* buffer, int16_t
     // sprite before it is read.
     const uint32_t kc = uint32_t(s.cosine[angle & 255] * 100 / int32_t(zoom));
     const uint32_t ks = uint32_t(s.cosine[(angle + 64) & 255] * 100 / int32_t(zoom));
-    const uint32_t hw = uint32_t(w / 2), hh = uint32_t(h / 2);
-    const uint32_t u0 = 256 * hw - hw * kc + hh * ks, v0 = 256 * hh - hh * kc - hw * ks;
-    const bool opaque = s.put_mode != 0;
-    const uint8_t* sprite = buffer + 4;
-    // Source column and row of a position, rounded toward minus infinity.
-    const auto cell = [](uint32_t sum) { return int32_t(sum) >> 8; };
-    const auto inside = [w, h, cell](uint32_t su, uint32_t sv) {
-        return uint32_t(cell(su)) < uint32_t(w) && uint32_t(cell(sv)) < uint32_t(h);
-    };
-    for (int j = v.r0; j < v.r1; ++j) {
-        uint32_t su = u0 + uint32_t(v.c0) * kc - uint32_t(j) * ks, sv = v0 + uint32_t(v.c0) * ks + uint32_t(j) * kc;
-        // Along a row the source moves on a straight line, so the positions
-        // that sample inside the sprite form one run; the others stay as they are.
-        int first = v.c0, last = v.c1 - 1;
-        while (first <= last && !inside(su, sv)) ++first, su += kc, sv += ks;
-        uint32_t eu = su + uint32_t(last - first) * kc, ev = sv + uint32_t(last - first) * ks;
-        while (last > first && !inside(eu, ev)) --last, eu -= kc, ev -= ks;
-        uint8_t* dst = pixels + (y + j) * 320 + x;
-        for (int i = first; i <= last; ++i, su += kc, sv += ks) {
-            const uint8_t k = sprite[cell(sv) * w + cell(su)];
-            if (k || opaque) dst[i] = k;
-        }
-    }
+    if (s.put_mode != 0) put_turned<true>(pixels, x, y, buffer, v, kc, ks);
+    else put_turned<false>(pixels, x, y, buffer, v, kc, ks);
 }

@@ -344,6 +344,37 @@ TEST_F(SpriteTest, RotatedPutAtAnEighthTurnCutsTheCornersAndStaysInTheClipBox) {
     EXPECT_EQ(rows.back(), 159);
 }
 
+// Each drawn row is cut to the run of positions whose source lies inside the
+// sprite; the run's ends must be exactly those of the position-by-position
+// rule, for falling and rising steps, steps of 0 and the longest steps.
+TEST_F(SpriteTest, RotatedPutMatchesThePositionByPositionRule) {
+    struct Case { int w, h, x, y; Clip clip; };
+    const Case cases[] = {{21, 21, 100, 50, kWhole}, {16, 10, -5, 190, kWhole}, {320, 200, 0, 0, kBand}, {33, 7, 300, -3, {10, 0, 309, 199}}};
+    for (const Case& c : cases)
+        for (int16_t angle : {0, 5, 32, 64, 100, 128, 160, 192, 250, -7})
+            for (uint16_t zoom : {1, 3, 37, 80, 100, 250, 1000})
+                for (bool opaque : {false, true}) {
+                    const Bytes sprite = make_sprite(c.w, c.h, [](int col, int r) -> uint8_t { return uint8_t((col * 7 + r * 13) % 5 ? col + 3 * r + 1 : 0); });
+                    fill_pattern(2, 3);
+                    Bytes expect = snapshot(2);
+                    clip(c.clip);
+                    mode(opaque);
+                    TWLrput(2, int16_t(c.x), int16_t(c.y), sprite.data(), angle, zoom);
+                    const int32_t kc = st().cosine[angle & 255] * 100 / zoom, ks = st().cosine[(angle + 64) & 255] * 100 / zoom;
+                    const int32_t hw = c.w / 2, hh = c.h / 2;
+                    for (int j = 0; j < c.h; ++j)
+                        for (int i = 0; i < c.w; ++i) {
+                            const int X = c.x + i, Y = c.y + j;
+                            const int32_t su = (256 * hw + (i - hw) * kc - (j - hh) * ks) >> 8, sv = (256 * hh + (i - hw) * ks + (j - hh) * kc) >> 8;
+                            if (X < c.clip.left || X > c.clip.right || Y < c.clip.top || Y > c.clip.bottom) continue;
+                            if (su < 0 || su >= c.w || sv < 0 || sv >= c.h) continue;
+                            const uint8_t k = pixel(sprite, su, sv);
+                            if (opaque || k) expect[320 * Y + X] = k;
+                        }
+                    ASSERT_TRUE(std::equal(expect.begin(), expect.end(), layer(2))) << c.w << "x" << c.h << " angle " << angle << " zoom " << zoom << " " << opaque;
+                }
+}
+
 TEST_F(SpriteTest, RotatedPutWithZoomZeroDrawsNothing) {
     const Bytes sprite = make_sprite(21, 21, numbered);
     TWLsetopaqueput();
