@@ -78,12 +78,9 @@ bool has_sse41() {
     return __builtin_cpu_supports("sse4.1");
 }
 
-// Indexed by keep_zero.
-const BlendRows kKernels[2] = {has_sse41() ? blend_rows_sse41<false> : blend_rows_plain<false>,
-                               has_sse41() ? blend_rows_sse41<true> : blend_rows_plain<true>};
-
 }  // namespace
 
-BlendRows blend_kernel(bool keep_zero) { return kKernels[keep_zero]; }
+const BlendRows kBlendKernels[2] = {has_sse41() ? blend_rows_sse41<false> : blend_rows_plain<false>,
+                                    has_sse41() ? blend_rows_sse41<true> : blend_rows_plain<true>};
 
 }  // namespace twl

@@ -14,8 +14,12 @@ namespace twl {
 using BlendRows = void (*)(uint8_t* dst, size_t dst_pitch, const uint8_t* src, size_t src_pitch, size_t n,
                            size_t rows, const uint8_t* map);
 
-// The kernel for a put mode: with keep_zero, pixels where the drawn colour
-// is 0 keep their value (the transparent mode).
-BlendRows blend_kernel(bool keep_zero);
+// The kernels for the opaque and the transparent put mode, the best the
+// processor runs; in the transparent one pixels where the drawn colour is 0
+// keep their value.
+extern const BlendRows kBlendKernels[2];
+
+// The kernel for a put mode, keep_zero for the transparent one.
+inline BlendRows blend_kernel(bool keep_zero) { return kBlendKernels[keep_zero]; }
 
 }  // namespace twl
