@@ -34,6 +34,17 @@ bool is_386_or_later() {
     return (readback & 0x7000) != 0;
 }
 
+// The manager test: the device name at offset 10 of the segment in vector
+// 67h, read within the machine's 1 MiB as the processor addresses it.
+bool manager_installed() {
+    pc::Memory& mem = machine().memory();
+    uint16_t seg = mem.vector(0x67).seg;
+    const char* name = state().manager_signature;
+    for (uint16_t i = 0; i < 8; ++i)
+        if (mem.read8(seg, uint16_t(10 + i)) != uint8_t(name[i])) return false;
+    return true;
+}
+
 void fill_block(uint16_t block, uint8_t value) {
     map_window(uint16_t(4 * (block - 1)));
     std::memset(machine().memory().span(state().window_seg, 0, 0x10000), value, 0x10000);
@@ -56,8 +67,7 @@ int16_t TWLinit(int16_t layers, int16_t slots) {
     s.slot_count = uint8_t(slots);
     int16_t needed = int16_t(4 * (layers + slots));
     if (needed != 0) {
-        pc::FarAddr emm = m.memory().vector(0x67);
-        if (std::memcmp(m.memory().at(emm.seg, 10), s.manager_signature, 8) != 0) return 2;
+        if (!manager_installed()) return 2;
         if (int16_t(m.ems().unallocated_pages().value) < needed) return 3;
         s.page_count = uint16_t(needed);
         s.page_handle = m.ems().allocate(uint16_t(needed)).value;

@@ -101,6 +101,15 @@ TEST_F(MachineTest, AForeignHandlerOnVector67IsNoManager) {
     EXPECT_EQ(TWLinit(4, 0), 2);
 }
 
+TEST_F(MachineTest, ManagerSignatureIsReadWithinOneMegabyte) {
+    // Vector 67h at FFFF:0000: offsets 10-17 run past 1 MiB and wrap to 0000:0000.
+    mem().set_vector(0x67, {0xFFFF, 0});
+    EXPECT_EQ(TWLinit(4, 0), 2);
+    std::memcpy(mem().at(0xFFFF, 10), "EMMXXX", 6);
+    std::memcpy(mem().at(0x0000, 0), "X0", 2);
+    EXPECT_EQ(TWLinit(4, 0), 0);
+}
+
 TEST_F(MachineTest, CloseTwiceReleasesOnce) {
     ASSERT_EQ(TWLinit(4, 0), 0);
     ASSERT_EQ(TWLinitbmap(), 0);
