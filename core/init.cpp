@@ -69,8 +69,12 @@ int16_t TWLinit(int16_t layers, int16_t slots) {
     if (needed != 0) {
         if (!manager_installed()) return 2;
         if (int16_t(m.ems().unallocated_pages().value) < needed) return 3;
+        // A refused allocation (a page count past 16 bits passes the signed
+        // check) leaves nothing to fill: report the memory as not there.
+        pc::EmsResult handle = m.ems().allocate(uint16_t(needed));
+        if (handle.status != pc::kEmsOk) return 3;
         s.page_count = uint16_t(needed);
-        s.page_handle = m.ems().allocate(uint16_t(needed)).value;
+        s.page_handle = handle.value;
         s.window_seg = m.ems().page_frame().value;
         if (slots != 0)
             for (int b = layers + slots; b >= 1; --b) fill_block(uint16_t(b), 0x80);

@@ -110,6 +110,24 @@ TEST_F(MachineTest, ManagerSignatureIsReadWithinOneMegabyte) {
     EXPECT_EQ(TWLinit(4, 0), 0);
 }
 
+TEST_F(MachineTest, RefusedAllocationIsReportedWithNothingHeld) {
+    // Counts whose pages overflow 16 bits pass the signed free-page check, and
+    // the manager then refuses the allocation.
+    struct Case {
+        int16_t layers, slots;
+    } cases[] = {{8192, 0}, {-2, 1}};
+    for (const Case& c : cases) {
+        rebuild({});
+        EXPECT_EQ(TWLinit(c.layers, c.slots), 3) << c.layers << " " << c.slots;
+        ASSERT_EQ(st().page_count, 0) << c.layers << " " << c.slots;
+        EXPECT_EQ(st().mouse_found, 0);
+        TWLclearlayer(1);
+        EXPECT_EQ(machine->ems().counters().map_requests, 0u);
+        TWLclose();
+        EXPECT_EQ(machine->ems().counters().releases, 0u);
+    }
+}
+
 TEST_F(MachineTest, CloseTwiceReleasesOnce) {
     ASSERT_EQ(TWLinit(4, 0), 0);
     ASSERT_EQ(TWLinitbmap(), 0);

@@ -16,7 +16,8 @@ TWL_BEGIN_DECLS
  * of expanded memory per layer and per sound slot (layers cleared to 0, slots
  * to 128), calibrates the joysticks and hooks up the mouse driver.
  * Returns 0 ok, 1 processor older than a 386, 2 no expanded-memory manager,
- * 3 not enough free expanded memory. */
+ * 3 not enough free expanded memory (also when the manager refuses the
+ * allocation itself, as it does for a page count past 32,767). */
 int16_t TWLinit(int16_t layers, int16_t slots);
 /* Gives back the keyboard vector, sound interrupt, expanded memory, blender
  * map and mouse event handler, whichever are held. Safe to call twice. */
