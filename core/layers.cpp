@@ -14,7 +14,10 @@ namespace twl {
 bool layer_exists(int16_t layer) {
     if (layer == 0) return true;
     const State& s = state();
-    return s.page_count != 0 && layer >= 1 && layer <= s.first_sound_page / 4;
+    // N = first sound page / 4 as a signed count, and the layer's block must
+    // lie inside the allocation.
+    int32_t count = int16_t(s.first_sound_page) / 4;
+    return layer >= 1 && layer <= count && 4 * int32_t(layer) <= s.page_count;
 }
 
 uint8_t* resolve_layer(int16_t layer) {

@@ -286,6 +286,19 @@ TEST_F(MachineTest, OffscreenLayersNeedExpandedMemory) {
     EXPECT_EQ(machine->ems().counters().map_requests, 0u);
 }
 
+TEST_F(MachineTest, ANegativeLayerCountGivesNoLayers) {
+    ASSERT_EQ(TWLinit(-1, 3), 0);  // 8 pages: two blocks of sound
+    ASSERT_EQ(st().page_count, 8);
+    machine->ems().reset_counters();
+    for (int16_t l : {int16_t(1), int16_t(2), int16_t(3)}) {
+        TWLclearlayer(l);
+        TWLcopylayer(0, l);
+        EXPECT_EQ(twl::resolve_layer(l), nullptr) << l;
+    }
+    EXPECT_EQ(machine->ems().counters().map_requests, 0u);
+    for (uint16_t p = 0; p < 8; ++p) EXPECT_TRUE(all_bytes(machine->ems().page(st().page_handle, p), pc::kPageSize, 128)) << p;
+}
+
 TEST_F(LayersTest, VideoModes) {
     TWLinitvga();
     EXPECT_EQ(machine->bios().mode(), 0x13);
