@@ -134,6 +134,30 @@ TEST_F(SpriteTest, AllZeroSprite) {
     }
 }
 
+TEST_F(SpriteTest, PutModeWordSurvivesCloseAndInitAndAnyNonZeroValueIsOpaque) {
+    const Bytes zero = make_sprite(4, 4, [](int, int) -> uint8_t { return 0; });
+    TWLsetopaqueput();
+    EXPECT_EQ(st().put_mode, 1);
+    TWLclose();
+    ASSERT_EQ(TWLinit(4, 0), 0);
+    EXPECT_EQ(st().put_mode, 1);
+    TWLsettransput();
+    EXPECT_EQ(st().put_mode, 0);
+    TWLclose();
+    ASSERT_EQ(TWLinit(4, 0), 0);
+    EXPECT_EQ(st().put_mode, 0);
+    TWLclearlayer(3);
+    for (uint16_t word : {uint16_t(0), uint16_t(2), uint16_t(0x8000), uint16_t(0xFFFF)}) {
+        std::memset(layer(2), 9, 0x10000);
+        st().put_mode = word;
+        TWLput(2, 0, 0, zero.data());
+        TWLsput(2, 10, 0, zero.data(), 4, 4);
+        TWLrput(2, 20, 0, zero.data(), 0, 100);
+        TWLcopybox(3, 0, 0, 3, 3, 2, 30, 0);
+        for (int x : {0, 10, 20, 30}) EXPECT_EQ(layer(2)[320 * 3 + x + 3], word ? 0 : 9) << word << " at " << x;
+    }
+}
+
 TEST_F(SpriteTest, PutClipsAgainstTheClipBox) {
     const Bytes sprite = make_sprite(21, 21, numbered);
     struct Case { int x, y; Clip clip; };
