@@ -1,6 +1,7 @@
 #include "pc/memory.h"
 
 #include <cassert>
+#include <algorithm>
 #include <cstring>
 
 namespace pc {
@@ -16,8 +17,8 @@ Memory::Memory() : ram_(allocate_host_bytes(0x100000)) {
 
 void Memory::map_frame_page(int k, uint8_t* page) {
     if (!page) {
-        floating_.fill(0xFF);
-        page = floating_.data();
+        page = floating_.data() + size_t(k) * kPageSize;
+        std::fill_n(page, kPageSize, uint8_t(0xFF));
     }
     frame_[k] = page;
 }

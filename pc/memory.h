@@ -81,7 +81,9 @@ private:
     static constexpr uint32_t kFrameLinear = uint32_t(kFrameSeg) * 16;
     HostBytes ram_;
     std::array<uint8_t*, 4> frame_{};
-    std::array<uint8_t, kPageSize> floating_{};  // what an unmapped page shows
+    // What unmapped pages show: one 16 KiB stretch per physical page, side by
+    // side, so a 64 KiB run through an unmapped frame stays in machine storage.
+    std::array<uint8_t, 4 * kPageSize> floating_{};
 };
 
 }  // namespace pc

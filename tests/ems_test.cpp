@@ -92,6 +92,16 @@ TEST_F(Ems, ReleasedPagesLeaveTheFrame) {
     EXPECT_EQ(*frame(1), 0xFF);  // nothing shown there any more
 }
 
+TEST_F(Ems, AnUnmappedFrameHoldsAWholeRunAndFloatsAgainWhenUnmapped) {
+    std::memset(frame(0), 0, 4 * pc::kPageSize);  // one 64 KiB run, nothing mapped
+    EXPECT_EQ(*frame(3), 0);
+    uint16_t h = ems.allocate(1).value;
+    ems.map_page(3, 0, h);
+    ems.map_page(3, 0xFFFF, h);  // unmap again
+    EXPECT_EQ(*frame(3), 0xFF);
+    EXPECT_EQ(frame(3), frame(0) + 3 * pc::kPageSize);
+}
+
 TEST_F(Ems, RequestsThroughTheVectorTable) {
     pc::Regs r;
     r.set_ah(0x43);
