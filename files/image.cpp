@@ -82,6 +82,6 @@ int16_t TWLsaveimage(int16_t layer, const char* name, const uint8_t* palette, in
     ImageFile f;
     if (pixels == nullptr || !f.create(name)) return 1;
     int16_t result = save(f, pixels, palette, format);
-    f.close();
+    if (!f.close() && result == 0) result = 2;  // the last buffered bytes did not reach the disk
     return result;
 }

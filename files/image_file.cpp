@@ -16,7 +16,7 @@ bool ImageFile::create(const char* name) {
     return bool(r);
 }
 
-void ImageFile::close() { machine().disk().close_file(handle_); }
+bool ImageFile::close() { return bool(machine().disk().close_file(handle_)); }
 
 ImageFile::Io ImageFile::read(uint8_t* dst, uint16_t n) {
     pc::DosResult r = machine().disk().read_file(handle_, dst, n);

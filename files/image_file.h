@@ -13,7 +13,9 @@ public:
     // the system refuses.
     bool open_read(const char* name);
     bool create(const char* name);
-    void close();
+    // False when the system reports that the file did not reach the disk
+    // whole (data still buffered could not be written).
+    bool close();
 
     Io read(uint8_t* dst, uint16_t n);
     Io write(const uint8_t* src, uint16_t n);

@@ -25,7 +25,8 @@ uint8_t* blender_map(const State& s = state()) {
 // the map in two transfers of 32,768 bytes straight between the file and the
 // map, and closes it. A transfer that moves fewer bytes than asked (a file
 // shorter than the map, a full disk) counts as failed, result 3, like one
-// the system reports as failed; entries not read keep their values.
+// the system reports as failed, and so does a close that reports written
+// data lost; entries not read keep their values.
 template <class Open, class Transfer>
 int16_t map_file(Open open, Transfer transfer) {
     CriticalGuard guard;
@@ -39,7 +40,7 @@ int16_t map_file(Open open, Transfer transfer) {
         pc::DosResult r = transfer(file.value, map + at, kHalf);
         if (!r || r.value != kHalf) result = 3;
     }
-    machine().disk().close_file(file.value);
+    if (!machine().disk().close_file(file.value) && result == 0) result = 3;
     return result;
 }
 

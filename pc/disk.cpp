@@ -2,8 +2,16 @@
 // and the file handle services.
 #include "pc/disk.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 
 #include "pc/disk_detail.h"
@@ -17,12 +25,41 @@ namespace {
 
 constexpr size_t kMaxPath = 128;  // bytes of a path that are looked at
 
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
 bool inside(const fs::path& root, const fs::path& p) {
     auto [r, q] = std::mismatch(root.begin(), root.end(), p.begin(), p.end());
     return r == root.end();
 }
 
-bool is_separator(char c) { return c == '\\' || c == '/'; }
+int open_under(int dir, const fs::path& rel, int flags, mode_t mode, uint64_t resolve) {
+    open_how how{};
+    how.flags = uint64_t(flags | O_CLOEXEC);
+    how.mode = (flags & O_CREAT) ? mode : 0;
+    how.resolve = resolve;
+    return int(::syscall(SYS_openat2, dir, rel.empty() ? "." : rel.c_str(), &how, sizeof how));
+}
+
+// Opens `host` (a path below `root`, as the listing builds them) with
+// open(2) flags, resolved by the kernel inside `root` alone at the moment of
+// the call: links are followed only while they stay inside, and a path that
+// would lead out fails. A link with an absolute target is followed by hand
+// when it leads inside, and what it leads to is then opened without
+// following any link, so nothing can change the way in between. -1 on
+// failure; a kernel without openat2 refuses every path.
+int open_beneath(const fs::path& root, const fs::path& host, int flags, mode_t mode) {
+    int dir = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return -1;
+    int fd = open_under(dir, host.lexically_relative(root), flags, mode, RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS);
+    if (fd < 0 && errno == EXDEV) {
+        std::error_code ec;
+        fs::path real = (flags & O_CREAT) ? fs::canonical(host.parent_path(), ec) / host.filename() : fs::canonical(host, ec);
+        if (!ec && inside(root, real))
+            fd = open_under(dir, real.lexically_relative(root), flags, mode, RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS);
+    }
+    ::close(dir);
+    return fd;
+}
 
 }  // namespace
 
@@ -78,36 +115,45 @@ bool Disk::device_ready(Drive& d, bool writing) {
     }
 }
 
+// The entries of host folder `dir` as DOS sees them. Every host name is
+// looked at through open_beneath, so a link that leads out of the drive, a
+// dangling link, a device and a FIFO never show; a folder that cannot be
+// opened inside the drive lists nothing.
 std::vector<Disk::Entry> Disk::list(const Drive& d, const fs::path& dir, bool with_dots) {
     std::vector<Entry> out;
-    std::error_code ec;
-    if (with_dots) {
-        auto t = fs::last_write_time(dir, ec);
-        out.push_back({".", dir, kAttrDirectory, 0, t});
-        out.push_back({"..", dir.parent_path(), kAttrDirectory, 0, t});
+    int dir_fd = open_beneath(d.root, dir, O_RDONLY | O_DIRECTORY, 0);
+    if (dir_fd < 0) return out;
+    struct stat st;
+    if (with_dots && ::fstat(dir_fd, &st) == 0) {
+        out.push_back({".", dir, kAttrDirectory, 0, st.st_mtim.tv_sec});
+        out.push_back({"..", dir.parent_path(), kAttrDirectory, 0, st.st_mtim.tv_sec});
     }
     std::vector<std::string> names;
-    for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
-        names.push_back(it->path().filename().string());
+    if (DIR* listing = ::fdopendir(dir_fd)) {
+        while (const dirent* e = ::readdir(listing))
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
+        ::closedir(listing);
+    } else {
+        ::close(dir_fd);
+    }
     std::sort(names.begin(), names.end());
     std::vector<std::string> shorts = disk_names::short_names(names);
     std::vector<Entry> found;
     for (size_t i = 0; i < names.size(); ++i) {
         fs::path p = dir / names[i];
-        if (fs::is_symlink(fs::symlink_status(p, ec))) {
-            fs::path target = fs::canonical(p, ec);
-            if (ec || !inside(d.root, target)) continue;
-        }
-        fs::file_status s = fs::status(p, ec);
-        if (ec || !(fs::is_directory(s) || fs::is_regular_file(s))) continue;
-        Entry e{shorts[i], p, 0, 0, fs::last_write_time(p, ec)};
-        if (fs::is_directory(s)) {
+        int fd = open_beneath(d.root, p, O_PATH, 0);
+        if (fd < 0) continue;
+        bool known = ::fstat(fd, &st) == 0;
+        ::close(fd);
+        if (!known || !(S_ISDIR(st.st_mode) || S_ISREG(st.st_mode))) continue;
+        Entry e{shorts[i], p, 0, 0, st.st_mtim.tv_sec};
+        if (S_ISDIR(st.st_mode)) {
             e.attr = kAttrDirectory;
         } else {
             e.attr = kAttrArchive;
-            e.size = uint32_t(std::min<uintmax_t>(fs::file_size(p, ec), 0xFFFFFFFFu));
+            e.size = uint32_t(std::min<uintmax_t>(uintmax_t(st.st_size), 0xFFFFFFFFu));
         }
-        if ((s.permissions() & fs::perms::owner_write) == fs::perms::none) e.attr |= kAttrReadOnly;
+        if ((st.st_mode & S_IWUSR) == 0) e.attr |= kAttrReadOnly;
         if (names[i][0] == '.') e.attr |= kAttrHidden;
         found.push_back(std::move(e));
     }
@@ -178,111 +224,137 @@ Disk::OpenFile* Disk::file(uint16_t handle) {
     return handle < files_.size() ? files_[handle].get() : nullptr;
 }
 
-// Opens the file named by `r` (its last component) on a free handle.
+// Opens the file named by `r` (its last component) on a free handle. A
+// device name opens the device; a name that is not listed can only be
+// created as a new host file, never through whatever the folder may hold
+// under that name (a hidden link, a device, a FIFO).
 DosResult Disk::open_host(const Resolved& r, uint8_t mode, bool create) {
     auto slot = std::find_if(files_.begin() + kFirstFileHandle, files_.end(), [](const auto& f) { return !f; });
-    if (slot == files_.end()) return {true, kDosTooManyFiles};
-    if (r.last == "." || r.last == "..") return {true, kDosAccessDenied};
+    if (slot == files_.end()) return DosResult::fail(kDosTooManyFiles);
+    if (r.last == "." || r.last == "..") return DosResult::fail(kDosAccessDenied);
     auto name = disk_names::normalize(r.last);
-    if (!name) return {true, r.last.empty() ? kDosPathNotFound : kDosFileNotFound};
-    std::vector<Entry> entries = list(drives_[r.drive], r.dir, false);
-    auto it = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.dos == *name; });
-    fs::path host;
-    if (it != entries.end()) {
-        if ((it->attr & kAttrDirectory) || ((it->attr & kAttrReadOnly) && mode != 0)) return {true, kDosAccessDenied};
-        host = it->host;
-    } else if (create) {
-        host = r.dir / *name;  // new files get their DOS name, upper case
-    } else {
-        return {true, kDosFileNotFound};
-    }
-    std::FILE* f = std::fopen(host.c_str(), create ? "w+b" : mode == 0 ? "rb" : "r+b");
-    if (!f) return {true, kDosAccessDenied};
+    if (!name) return DosResult::fail(r.last.empty() ? kDosPathNotFound : kDosFileNotFound);
     auto of = std::make_unique<OpenFile>();
-    of->f = f;
-    of->host = host;
     of->drive = r.drive;
     of->mode = mode;
     of->at = 0;
+    if (!disk_names::is_device(*name)) {
+        std::vector<Entry> entries = list(drives_[r.drive], r.dir, false);
+        auto it = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.dos == *name; });
+        int flags = (mode == 0 ? O_RDONLY : O_RDWR) | O_NOCTTY | O_NONBLOCK;
+        fs::path host;
+        if (it != entries.end()) {
+            if ((it->attr & kAttrDirectory) || ((it->attr & kAttrReadOnly) && mode != 0))
+                return DosResult::fail(kDosAccessDenied);
+            host = it->host;
+            if (create) flags |= O_TRUNC;
+        } else if (create) {
+            host = r.dir / *name;  // new files get their DOS name, upper case
+            flags |= O_CREAT | O_EXCL | O_NOFOLLOW;
+        } else {
+            return DosResult::fail(kDosFileNotFound);
+        }
+        // What was listed may have changed since: only a regular file inside
+        // the drive is taken.
+        int fd = open_beneath(drives_[r.drive].root, host, flags, 0666);
+        struct stat st;
+        if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fcntl(fd, F_SETFL, 0) != 0)) {
+            ::close(fd);
+            fd = -1;
+        }
+        if (fd < 0) return DosResult::fail(kDosAccessDenied);
+        of->f = ::fdopen(fd, mode == 0 ? "rb" : "r+b");
+        if (!of->f) {
+            ::close(fd);
+            return DosResult::fail(kDosAccessDenied);
+        }
+    }
     *slot = std::move(of);
-    return {false, uint16_t(slot - files_.begin())};
+    return DosResult::ok(uint16_t(slot - files_.begin()));
 }
 
 DosResult Disk::create_file(const char* path) {
     m_->service_call();
     Resolved r;
-    if (uint16_t err = resolve(path, true, true, r)) return {true, err};
+    if (uint16_t err = resolve(path, true, true, r)) return DosResult::fail(err);
     return open_host(r, 2, true);
 }
 
 DosResult Disk::open_file(const char* path, uint8_t mode) {
     m_->service_call();
     mode &= 0x07;  // sharing and inheritance bits are not modelled
-    if (mode > 2) return {true, kDosInvalidAccess};
+    if (mode > 2) return DosResult::fail(kDosInvalidAccess);
     Resolved r;
-    if (uint16_t err = resolve(path, true, mode != 0, r)) return {true, err};
+    if (uint16_t err = resolve(path, true, mode != 0, r)) return DosResult::fail(err);
     return open_host(r, mode, false);
 }
 
+// The handle is free afterwards even when the host could not write what
+// was still buffered; that failure is reported.
 DosResult Disk::close_file(uint16_t handle) {
     m_->service_call();
-    if (handle < kFirstFileHandle) return {};
-    if (!file(handle)) return {true, kDosBadHandle};
+    if (handle < kFirstFileHandle) return DosResult::ok();
+    if (!file(handle)) return DosResult::fail(kDosBadHandle);
+    bool written = files_[handle]->close();
     files_[handle].reset();
-    return {};
+    return written ? DosResult::ok() : DosResult::fail(kDosWriteFault);
 }
 
 // The open file behind `handle` if it may be read (or written) now.
 DosResult Disk::usable_file(uint16_t handle, bool writing, OpenFile*& of) {
     of = file(handle);
-    if (!of) return {true, kDosBadHandle};
-    if (of->mode == (writing ? 0 : 1)) return {true, kDosAccessDenied};
-    if (!device_ready(drives_[of->drive], writing)) return {true, kDosFailOnCritical};
-    if (!of->sync(writing)) return {true, kDosAccessDenied};
-    return {};
+    if (!of) return DosResult::fail(kDosBadHandle);
+    if (of->mode == (writing ? 0 : 1)) return DosResult::fail(kDosAccessDenied);
+    if (!of->f) return DosResult::ok();  // a device
+    if (!device_ready(drives_[of->drive], writing)) return DosResult::fail(kDosFailOnCritical);
+    if (!of->sync(writing)) return DosResult::fail(kDosAccessDenied);
+    return DosResult::ok();
 }
 
+// Standard devices and the devices opened by name give nothing to read and
+// take everything written (NUL discards it).
 DosResult Disk::read_file(uint16_t handle, void* buffer, uint16_t count) {
     m_->service_call();
-    if (handle < kFirstFileHandle) return {};  // standard devices have nothing to read
+    if (handle < kFirstFileHandle) return DosResult::ok();
     OpenFile* of;
     if (DosResult bad = usable_file(handle, false, of); bad.carry) return bad;
-    return of->moved(std::fread(buffer, 1, count, of->f), count);
+    if (!of->f) return DosResult::ok();
+    return of->moved(std::fread(buffer, 1, count, of->f), count, kDosAccessDenied);
 }
 
 DosResult Disk::write_file(uint16_t handle, const void* buffer, uint16_t count) {
     m_->service_call();
-    if (handle < kFirstFileHandle) return {false, count};  // standard devices take everything
+    if (handle < kFirstFileHandle) return DosResult::ok(count);
     OpenFile* of;
     if (DosResult bad = usable_file(handle, true, of); bad.carry) return bad;
+    if (!of->f) return DosResult::ok(count);
     if (count == 0) {  // a write of nothing sets the file's end at the pointer
-        std::error_code ec;
-        std::fflush(of->f);
-        fs::resize_file(of->host, of->pos, ec);
+        bool cut = std::fflush(of->f) == 0 && ::ftruncate(::fileno(of->f), off_t(of->pos)) == 0;
         of->at = -1;
-        return ec ? DosResult{true, kDosAccessDenied} : DosResult{};
+        return cut ? DosResult::ok() : DosResult::fail(kDosWriteFault);
     }
-    return of->moved(std::fwrite(buffer, 1, count, of->f), count);
+    return of->moved(std::fwrite(buffer, 1, count, of->f), count, kDosWriteFault);
 }
 
 DosResult Disk::move_file_pointer(uint16_t handle, uint8_t origin, int32_t offset) {
     m_->service_call();
-    if (origin > 2) return {true, kDosBadFunction};
-    if (handle < kFirstFileHandle) return {};
+    if (origin > 2) return DosResult::fail(kDosBadFunction);
+    if (handle < kFirstFileHandle) return DosResult::ok();
     OpenFile* of = file(handle);
-    if (!of) return {true, kDosBadHandle};
+    if (!of) return DosResult::fail(kDosBadHandle);
+    if (!of->f) return DosResult::ok();  // a device stays at 0
     int64_t base = 0;
     if (origin == 1) base = of->pos;
     if (origin == 2) {
-        if (std::fseek(of->f, 0, SEEK_END) != 0) return {true, kDosAccessDenied};
+        if (std::fseek(of->f, 0, SEEK_END) != 0) return DosResult::fail(kDosAccessDenied);
         base = std::ftell(of->f);
         of->at = long(base);
         of->wrote_last = false;
     }
     int64_t pos = base + offset;
-    if (pos < 0 || pos > 0xFFFFFFFF) return {true, kDosBadFunction};
+    if (pos < 0 || pos > 0xFFFFFFFF) return DosResult::fail(kDosBadFunction);
     of->pos = uint32_t(pos);
-    return {false, uint16_t(pos), uint16_t(pos >> 16)};
+    return DosResult::ok(uint16_t(pos), uint16_t(pos >> 16));
 }
 
 }  // namespace pc

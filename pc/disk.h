@@ -26,6 +26,7 @@
 // which the machine does not do, so they fail as well; Retry checks the drive
 // again, at most kCriticalRetries times, then fails.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -75,14 +76,18 @@ struct DiskConfig {
 // The 43-byte record find first/next fill in the disk transfer area.
 struct FindRecord {
     static constexpr int kSize = 43;
+    // Bytes 0..20 keep the search.
+    static constexpr int kDrive = 0;       // byte: drive number + 1 (0: no search)
+    static constexpr int kTemplate = 1;    // 11 bytes: the name template, '?' for wildcards
+    static constexpr int kAsked = 12;      // byte: the attributes asked for
+    static constexpr int kNextEntry = 13;  // word: the entry to look at next
+    static constexpr int kDirectory = 15;  // word: the directory searched
+    // The entry found.
     static constexpr int kAttribute = 21;  // byte
     static constexpr int kTime = 22;       // word: hours << 11 | minutes << 5 | seconds / 2
     static constexpr int kDate = 24;       // word: (year - 1980) << 9 | month << 5 | day
     static constexpr int kFileSize = 26;   // dword
     static constexpr int kName = 30;       // "NAME.EXT", zero-terminated, 13 bytes
-    // Bytes 0..20 keep the search: 0 drive number + 1 (0: no search), 1..11
-    // the name template, 12 the attributes asked for, 13..14 the next entry,
-    // 15..16 the directory searched.
 };
 
 class Disk {
@@ -114,7 +119,9 @@ public:
     DosResult move_file_pointer(uint16_t handle, uint8_t origin, int32_t offset);
     DosResult change_directory(const char* path);                         // 3Bh
 
-    // Directories and drives.
+    // Directories and drives. The find record is read from and written to
+    // machine memory byte by byte as the processor addresses it: the offset
+    // wraps within the segment and the address within 1 MiB.
     void set_transfer_area(FarAddr record);                               // 1Ah, DS:DX
     FarAddr transfer_area() const { return dta_; }                        // 2Fh
     // 4Eh, CX = attributes: ordinary files are always found, hidden, system
@@ -143,7 +150,7 @@ private:
     OpenFile* file(uint16_t handle);
     DosResult usable_file(uint16_t handle, bool writing, OpenFile*& of);
     DosResult open_host(const Resolved& r, uint8_t mode, bool truncate);
-    DosResult search(uint8_t* rec);
+    DosResult search(std::array<uint8_t, FindRecord::kSize>& rec);
 
     Machine* m_ = nullptr;
     DiskConfig cfg_;

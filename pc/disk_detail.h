@@ -2,6 +2,7 @@
 // files that implement pc::Disk.
 #pragma once
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -24,15 +25,14 @@ struct Disk::Drive {
 // One directory entry as DOS sees it.
 struct Disk::Entry {
     std::string dos;                 // "NAME.EXT", "." or ".."
-    std::filesystem::path host;      // full host path
+    std::filesystem::path host;      // full host path, below the drive's root
     uint8_t attr = 0;
     uint32_t size = 0;
-    std::filesystem::file_time_type time{};
+    int64_t time = 0;                // last change, seconds since 1970 (UTC)
 };
 
 struct Disk::OpenFile {
-    std::FILE* f = nullptr;
-    std::filesystem::path host;
+    std::FILE* f = nullptr;          // nullptr: a device (NUL, CON, ...), no host file
     int drive = 0;
     uint8_t mode = 0;                // 0 read, 1 write, 2 both
     uint32_t pos = 0;                // the DOS file pointer
@@ -47,20 +47,25 @@ struct Disk::OpenFile {
         return at >= 0;
     }
     // Books a transfer of n of count bytes; a stream error that moved
-    // nothing fails the call.
-    DosResult moved(size_t n, size_t count) {
+    // nothing fails the call with `error`.
+    DosResult moved(size_t n, size_t count, uint16_t error) {
         pos += uint32_t(n);
         at = long(pos);
         if (n < count && std::ferror(f)) {
             std::clearerr(f);
             at = -1;
-            if (n == 0) return {true, kDosAccessDenied};
+            if (n == 0) return DosResult::fail(error);
         }
-        return {false, uint16_t(n)};
+        return DosResult::ok(uint16_t(n));
     }
-    ~OpenFile() {
-        if (f) std::fclose(f);
+    // Closes the host file; false when data still buffered could not be
+    // written (a full disk shows here).
+    bool close() {
+        bool written = !f || std::fclose(f) == 0;
+        f = nullptr;
+        return written;
     }
+    ~OpenFile() { close(); }
 };
 
 // A path taken apart: the host folder it leads to and, when the caller
@@ -76,6 +81,9 @@ namespace disk_names {
 
 // "NAME.EXT" in upper case if `s` is a valid 8.3 name (no wildcards), else nothing.
 std::optional<std::string> normalize(std::string_view s);
+// Whether a DOS name ("NAME.EXT") names a device: CON, NUL, PRN, AUX, COM1
+// to COM4 or LPT1 to LPT3, with any extension, in every folder.
+bool is_device(std::string_view dos);
 // The 11-character search template of a mask component ('?' for wildcards),
 // "." and ".." included; nothing if the mask is not a valid 8.3 pattern.
 std::optional<std::array<char, 11>> search_template(std::string_view mask);

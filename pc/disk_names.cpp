@@ -76,6 +76,13 @@ std::optional<std::string> normalize(std::string_view s) {
     return from_fields(t);
 }
 
+bool is_device(std::string_view dos) {
+    std::string_view base = dos.substr(0, dos.find('.'));
+    for (std::string_view d : {"CON", "NUL", "PRN", "AUX", "COM1", "COM2", "COM3", "COM4", "LPT1", "LPT2", "LPT3"})
+        if (base == d) return true;
+    return false;
+}
+
 std::optional<std::array<char, 11>> search_template(std::string_view mask) {
     if (mask == "." || mask == "..") return fields_of(mask);
     std::array<char, 11> t;
@@ -94,8 +101,9 @@ std::vector<std::string> short_names(const std::vector<std::string>& host) {
     std::vector<std::string> out(host.size());
     std::set<std::string> taken;
     for (size_t i = 0; i < host.size(); ++i) {
+        // A host file named like a device is reached under a short name.
         auto fit = normalize(host[i]);
-        if (fit && taken.insert(*fit).second) out[i] = *fit;
+        if (fit && !is_device(*fit) && taken.insert(*fit).second) out[i] = *fit;
     }
     for (size_t i = 0; i < host.size(); ++i) {
         if (!out[i].empty()) continue;

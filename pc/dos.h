@@ -26,6 +26,7 @@ enum DosError : uint16_t {
     kDosBadBlock = 9,
     kDosBadDrive = 15,
     kDosNoMoreFiles = 18,
+    kDosWriteFault = 29,
 };
 
 struct DosResult {
@@ -33,6 +34,9 @@ struct DosResult {
     uint16_t value = 0;   // AX (or BX where the call says so)
     uint16_t extra = 0;   // BX: largest block available after a failed 48h/4Ah; DX after 42h
     explicit operator bool() const { return !carry; }
+
+    static constexpr DosResult ok(uint16_t value = 0, uint16_t extra = 0) { return {false, value, extra}; }
+    static constexpr DosResult fail(uint16_t error, uint16_t extra = 0) { return {true, error, extra}; }
 };
 
 struct DosConfig {

@@ -65,6 +65,16 @@ public:
         write8(seg, uint16_t(off + 1), uint8_t(v >> 8));
     }
 
+    // Byte-wise copies between machine memory at `a` and host bytes, addressed
+    // as the processor does: the offset wraps within the segment, the
+    // address within 1 MiB, and the page frame goes through its table.
+    void read_bytes(FarAddr a, void* out, size_t n) {
+        for (size_t i = 0; i < n; ++i) static_cast<uint8_t*>(out)[i] = read8(a.seg, uint16_t(a.off + i));
+    }
+    void write_bytes(FarAddr a, const void* in, size_t n) {
+        for (size_t i = 0; i < n; ++i) write8(a.seg, uint16_t(a.off + i), static_cast<const uint8_t*>(in)[i]);
+    }
+
     // Interrupt vector n: offset word, then segment word, at 0000:n*4.
     FarAddr vector(uint8_t n) { return {read16(0, uint16_t(n * 4 + 2)), read16(0, uint16_t(n * 4))}; }
     void set_vector(uint8_t n, FarAddr a) {

@@ -6,6 +6,7 @@
 
 #include "core/resolver.h"
 #include "fixture.h"
+#include "full_disk.h"
 #include "temp_dir.h"
 
 namespace {
@@ -206,6 +207,18 @@ TEST_F(BmapTest, FailuresReportTheirCodeWithoutPrompting) {
         EXPECT_EQ(mem().vector(0x24), before) << c.what;  // the guard is gone again
     }
     EXPECT_EQ(machine->dos().prompts(), 0u);
+}
+
+TEST_F(BmapTest, ASaveThatDoesNotReachTheDiskIsThree) {
+    ASSERT_EQ(TWLinitbmap(), 0);
+    for (rlim_t room : {rlim_t(1000), rlim_t(40000), rlim_t(65530)}) {
+        int16_t result;
+        {
+            FullDisk full(room);
+            result = TWLsavebmap("FULL.MAP");
+        }
+        EXPECT_EQ(result, 3) << room;
+    }
 }
 
 TEST_F(BmapTest, AShortFileIsResultThreeAndLeavesTheRestOfTheMap) {

@@ -1,5 +1,8 @@
 // The DOS file and directory services on host folders.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <sys/sysmacros.h>
 
 #include <cstring>
 #include <ctime>
@@ -8,6 +11,7 @@
 #include <vector>
 
 #include "pc/machine.h"
+#include "full_disk.h"
 #include "temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -100,6 +104,59 @@ TEST_F(DiskTest, PathsStayInsideTheDrive) {
     EXPECT_EQ(tmp.read("OUTSIDE.TXT"), "secret");
 }
 
+// What the folder holds under a name, whether the listing shows it or not,
+// never lets a create or an open reach outside the drive or a non-file.
+TEST_F(DiskTest, CreatesAndOpensTakeOnlyFilesInsideTheDrive) {
+    const fs::path c = tmp.path / "c";
+    fs::create_symlink("../OUTSIDE.TXT", c / "EVIL.TXT");
+    fs::create_symlink("../DANGLING.TXT", c / "NEW.TXT");
+    fs::create_symlink(tmp.path / "GONE.TXT", c / "ABS.TXT");
+    fs::create_directory_symlink("..", c / "UP");
+    ASSERT_EQ(mkfifo((c / "PIPE.DAT").c_str(), 0600), 0);
+    const bool device = mknod((c / "NODE.DEV").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;  // needs root
+    for (const char* name : {"EVIL.TXT", "NEW.TXT", "ABS.TXT", "UP\\OUTSIDE.TXT", "PIPE.DAT", "NODE.DEV"}) {
+        if (std::string(name) == "NODE.DEV" && !device) continue;
+        pc::DosResult h = disk().create_file(name);
+        EXPECT_TRUE(h.carry) << name;
+        if (!h.carry) disk().write_file(h.value, "pwned", 5);
+        for (uint8_t mode : {0, 1, 2}) EXPECT_TRUE(disk().open_file(name, mode).carry) << name << " " << int(mode);
+    }
+    EXPECT_EQ(tmp.read("OUTSIDE.TXT"), "secret");
+    EXPECT_FALSE(fs::exists(tmp.path / "DANGLING.TXT"));
+    EXPECT_FALSE(fs::exists(tmp.path / "GONE.TXT"));
+    EXPECT_EQ(find_all("*.*", 0x16), (Names{"SUB", "TOP.TXT"}));
+
+    // A file reached through a link that stays inside is the file itself.
+    fs::create_symlink("SUB/INNER.TXT", c / "ALIAS.TXT");
+    pc::DosResult h = disk().create_file("ALIAS.TXT");
+    ASSERT_FALSE(h.carry);
+    disk().write_file(h.value, "new", 3);
+    disk().close_file(h.value);
+    EXPECT_EQ(tmp.read("c/SUB/INNER.TXT"), "new");
+}
+
+// CON, NUL, PRN, AUX, COM1-4 and LPT1-3 are devices in every folder and with
+// every extension: nothing to read, every byte taken, no host file made.
+TEST_F(DiskTest, DeviceNamesNeverBecomeHostFiles) {
+    tmp.write("c/nul.txt", "host file");  // a host name like a device gets a short one
+    for (const char* name : {"NUL", "nul.txt", "CON", "PRN", "AUX.DAT", "COM1", "com4", "LPT1", "LPT3.X", "SUB\\NUL"}) {
+        for (bool create : {true, false}) {
+            pc::DosResult h = create ? disk().create_file(name) : disk().open_file(name, 2);
+            ASSERT_FALSE(h.carry) << name;
+            EXPECT_EQ(disk().write_file(h.value, "discarded", 9).value, 9) << name;
+            char buf[4];
+            pc::DosResult r = disk().read_file(h.value, buf, sizeof buf);
+            EXPECT_FALSE(r.carry) << name;
+            EXPECT_EQ(r.value, 0) << name;
+            EXPECT_FALSE(disk().close_file(h.value).carry) << name;
+        }
+    }
+    EXPECT_EQ(find_all("*.*", 0x16), (Names{"NUL~1.TXT", "SUB", "TOP.TXT"}));
+    EXPECT_EQ(read_all("NUL~1.TXT"), "host file");
+    EXPECT_EQ(find_all("SUB\\*.*", 0), (Names{"INNER.TXT"}));
+    EXPECT_TRUE(disk().open_file("COM5", 0).carry);  // not a device: a missing file
+}
+
 TEST_F(DiskTest, RelativePathsFollowTheDrivesCurrentDirectory) {
     ASSERT_FALSE(disk().change_directory("sub").carry);
     EXPECT_EQ(read_all("INNER.TXT"), "inner");
@@ -179,6 +236,31 @@ TEST_F(DiskTest, ReadsEndShortAndThePointerMoves) {
     EXPECT_FALSE(disk().write_file(h.value, "", 0).carry);  // writing nothing cuts the file here
     disk().close_file(h.value);
     EXPECT_EQ(tmp.read("c/TEN.BIN"), "012x");
+}
+
+// Writes report what reached the host; bytes still buffered that the host
+// refuses make the close fail, and the handle is free all the same.
+TEST_F(DiskTest, AFullDiskShowsInWritesAndClose) {
+    std::string block(10000, 'x');
+    pc::DosResult h = disk().create_file("FULL.BIN");
+    ASSERT_FALSE(h.carry);
+    {
+        FullDisk full(6000);
+        pc::DosResult r = disk().write_file(h.value, block.data(), 10000);
+        EXPECT_FALSE(r.carry);
+        EXPECT_LT(r.value, 10000);
+        EXPECT_GT(r.value, 0);
+        r = disk().write_file(h.value, block.data(), 10000);
+        EXPECT_EQ(r.carry ? r.value : 0, pc::kDosWriteFault);
+    }
+    disk().close_file(h.value);
+
+    h = disk().create_file("TAIL.BIN");
+    ASSERT_FALSE(h.carry);
+    FullDisk full(50);
+    EXPECT_EQ(disk().write_file(h.value, block.data(), 100).value, 100);  // still buffered
+    EXPECT_EQ(disk().close_file(h.value).value, pc::kDosWriteFault);
+    EXPECT_EQ(disk().close_file(h.value).value, pc::kDosBadHandle);
 }
 
 TEST_F(DiskTest, AccessModesAndHandles) {
@@ -341,6 +423,55 @@ TEST_F(DiskTest, FindNextNeedsASearch) {
     disk().set_transfer_area(kOther);
     ASSERT_FALSE(disk().find_next().carry);
     EXPECT_STREQ(reinterpret_cast<const char*>(m().memory().at(kOther.seg, kOther.off + 30)), "..");
+}
+
+// A record in the last bytes of the 1 MiB wraps as the processor addresses
+// it: its offset goes on at 0 of the same segment.
+TEST_F(DiskTest, AFindRecordAtTheTopOfMemoryWrapsItsOffset) {
+    constexpr pc::FarAddr kTop{0xF000, 0xFFE0};  // bytes 0..31 at FFFE0h..FFFFFh, 32..42 at F0000h
+    disk().set_transfer_area(kTop);
+    uint8_t rec[pc::FindRecord::kSize];
+    std::vector<std::string> names;
+    for (pc::DosResult r = disk().find_first("*.*", 0x10); !r.carry; r = disk().find_next()) {
+        m().memory().read_bytes(kTop, rec, sizeof rec);
+        names.push_back(reinterpret_cast<const char*>(rec + pc::FindRecord::kName));
+    }
+    EXPECT_EQ(names, (Names{"SUB", "TOP.TXT"}));
+    EXPECT_EQ(*m().memory().at(0xF000, 0), 'P');  // "TOP.TXT" from byte 30: its "P" is byte 32
+}
+
+// File times from the host in local time, kept to what the two words hold.
+TEST_F(DiskTest, FileDatesAreKeptTo1980Through2107) {
+    auto local = [](int year, int month, int day, int hour, int minute, int second) {
+        std::tm tm{};
+        tm.tm_year = year - 1900, tm.tm_mon = month - 1, tm.tm_mday = day;
+        tm.tm_hour = hour, tm.tm_min = minute, tm.tm_sec = second, tm.tm_isdst = -1;
+        return std::mktime(&tm);
+    };
+    auto words = [](int year, int month, int day, int hour, int minute, int second) {
+        return std::to_string((hour << 11 | minute << 5 | second / 2)) + " " +
+               std::to_string(((year - 1980) << 9 | month << 5 | day));
+    };
+    struct Case {
+        std::time_t when;
+        std::string words;
+    } cases[] = {
+        {local(1995, 6, 15, 13, 45, 31), words(1995, 6, 15, 13, 45, 30)},
+        {local(1975, 1, 1, 0, 0, 0), words(1980, 1, 1, 0, 0, 0)},
+        {local(2107, 12, 31, 23, 59, 59), words(2107, 12, 31, 23, 59, 58)},
+        {local(2200, 3, 1, 12, 0, 0), words(2107, 12, 31, 23, 59, 58)},
+        {local(2300, 3, 1, 12, 0, 0), words(2107, 12, 31, 23, 59, 58)},  // past what nanoseconds hold
+    };
+    disk().set_transfer_area(kDta);
+    const uint8_t* rec = m().memory().at(kDta);
+    for (const Case& c : cases) {
+        timespec times[2] = {{c.when, 0}, {c.when, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, (tmp.path / "c" / "TOP.TXT").c_str(), times, 0), 0);
+        ASSERT_FALSE(disk().find_first("TOP.TXT", 0).carry);
+        uint16_t time = uint16_t(rec[pc::FindRecord::kTime] | rec[pc::FindRecord::kTime + 1] << 8);
+        uint16_t date = uint16_t(rec[pc::FindRecord::kDate] | rec[pc::FindRecord::kDate + 1] << 8);
+        EXPECT_EQ(std::to_string(time) + " " + std::to_string(date), c.words) << c.when;
+    }
 }
 
 // ---- drives ----

@@ -14,6 +14,7 @@
 
 #include "core/resolver.h"
 #include "fixture.h"
+#include "full_disk.h"
 
 namespace fs = std::filesystem;
 
@@ -348,6 +349,42 @@ TEST_F(ImageTest, FilesThatEndEarlyAreTwoAndStoreNoMore) {
         EXPECT_EQ(layer(2)[64000], 0x55);
         EXPECT_TRUE(std::all_of(palette + 768, std::end(palette), [](uint8_t b) { return b == 0xEE; }));
     }
+}
+
+// A full disk: whether it fills early or only the last buffered bytes are
+// lost when the file is closed, the save is 2 and a file link never helps.
+TEST_F(ImageTest, SavesThatDoNotReachTheDiskAreTwo) {
+    const Bytes pal = test_palette();
+    paint(1);
+    for (int16_t format : {0, 1, 2}) {
+        ASSERT_EQ(TWLsaveimage(1, "WHOLE.PIC", pal.data(), format), 0);
+        const size_t size = read_host("WHOLE.PIC").size();
+        for (size_t room : {size_t(1000), size - 10}) {
+            SCOPED_TRACE(std::to_string(format) + " with room for " + std::to_string(room));
+            int16_t result;
+            {
+                FullDisk full(room);
+                result = TWLsaveimage(1, "CUT.PIC", pal.data(), format);
+            }
+            EXPECT_EQ(result, 2);
+            EXPECT_LE(read_host("CUT.PIC").size(), room);
+        }
+    }
+}
+
+// A name the folder holds as a link out of the drive is never written through.
+TEST_F(ImageTest, SavesNeverWriteThroughALinkOutOfTheDrive) {
+    const std::string outside = make_temp_dir();
+    write_host("../" + fs::path(outside).filename().string() + "/VICTIM.TXT", Bytes{'k', 'e', 'e', 'p'});
+    fs::create_symlink(outside + "/VICTIM.TXT", host("EVIL.TXT"));
+    fs::create_symlink(outside + "/NEW.TXT", host("DANGLE.BMP"));
+    const Bytes pal = test_palette();
+    EXPECT_EQ(TWLsaveimage(1, "EVIL.TXT", pal.data(), 0), 1);
+    EXPECT_EQ(TWLsaveimage(1, "DANGLE.BMP", pal.data(), 1), 1);
+    std::ifstream victim(outside + "/VICTIM.TXT");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(victim), {}), "keep");
+    EXPECT_FALSE(fs::exists(outside + "/NEW.TXT"));
+    fs::remove_all(outside);
 }
 
 // ---- ImageMagick ----
