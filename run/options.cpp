@@ -51,6 +51,17 @@ std::string read_file(const std::string& path) {
     return s.str();
 }
 
+// A folder given on the command line must be one; a path the host refuses
+// to look at (a name too long, a folder on the way without search
+// permission) is a bad option like a missing one.
+void need_folder(const char* what, const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return;
+    if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory)
+        bad(std::string("the ") + what + " folder " + path + " cannot be used: " + ec.message());
+    bad(std::string("the ") + what + " folder " + path + " does not exist");
+}
+
 pc::CpuModel cpu_model(const std::string& name) {
     if (name == "8086" || name == "8088") return pc::CpuModel::i8086;
     if (name == "286") return pc::CpuModel::i286;
@@ -106,8 +117,8 @@ Options parse_options(const std::vector<std::string>& args, const std::string& d
     if (headless_only && !o.headless) bad("--script, --script-text, --frames and --hashes need --headless");
     if (o.headless && !frames_given) o.frames = kDefaultHeadlessFrames;
     if (data_dir.empty()) data_dir = default_data_dir;
-    if (!std::filesystem::is_directory(data_dir)) bad("the data folder " + data_dir + " does not exist");
-    if (!std::filesystem::is_directory(o.capture_dir)) bad("the capture folder " + o.capture_dir + " does not exist");
+    need_folder("data", data_dir);
+    need_folder("capture", o.capture_dir);
     o.data_dir = data_dir;
     o.machine.disk.drives.at(0).host_dir = data_dir;
     o.machine.virtual_time = o.headless;

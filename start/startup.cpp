@@ -2,6 +2,7 @@
 // subsystem, above all of them.
 #include <tarnwell/core.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include "core/state.h"
@@ -58,12 +59,14 @@ int16_t TWLinit(int16_t layers, int16_t slots) {
     s.page_count = 0;
     s.first_sound_page = uint16_t(4 * layers);
     s.slot_count = uint8_t(slots);
-    int16_t needed = int16_t(4 * (layers + slots));
+    // Counted wide: a count past a positive 16-bit value (or below 0) is
+    // memory no manager can give.
+    const int32_t needed = 4 * (int32_t(layers) + int32_t(slots));
     if (needed != 0) {
         if (!manager_installed()) return 2;
-        if (int16_t(m.ems().unallocated_pages().value) < needed) return 3;
-        // A refused allocation (a page count past 16 bits passes the signed
-        // check) leaves nothing to fill: report the memory as not there.
+        if (needed < 0 || needed > INT16_MAX || int16_t(m.ems().unallocated_pages().value) < needed) return 3;
+        // A refused allocation leaves nothing to fill: report the memory as
+        // not there.
         pc::EmsResult handle = m.ems().allocate(uint16_t(needed));
         if (handle.status != pc::kEmsOk) return 3;
         s.page_count = uint16_t(needed);

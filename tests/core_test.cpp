@@ -111,11 +111,11 @@ TEST_F(MachineTest, ManagerSignatureIsReadWithinOneMegabyte) {
 }
 
 TEST_F(MachineTest, RefusedAllocationIsReportedWithNothingHeld) {
-    // Counts whose pages overflow 16 bits pass the signed free-page check, and
-    // the manager then refuses the allocation.
+    // Page counts past a positive 16-bit value, or below 0, cannot be had;
+    // cut to 16 bits they would look small (16,385 layers: 4 pages).
     struct Case {
         int16_t layers, slots;
-    } cases[] = {{8192, 0}, {-2, 1}};
+    } cases[] = {{8192, 0}, {-2, 1}, {16385, 0}, {16383, 4}, {0, 16384}, {-32768, 0}};
     for (const Case& c : cases) {
         rebuild({});
         EXPECT_EQ(TWLinit(c.layers, c.slots), 3) << c.layers << " " << c.slots;
