@@ -38,4 +38,7 @@ int16_t TWLnumdrives(void) {
     return count;
 }
 
-void TWLsetdrive(int16_t drive) { machine().disk().select_drive(uint8_t(drive)); }
+void TWLsetdrive(int16_t drive) {
+    if (drive < 0 || drive > 0xFF) return;  // past what DL holds: no drive, nothing changes
+    machine().disk().select_drive(uint8_t(drive));
+}

@@ -6,6 +6,7 @@
 
 #include "core/state.h"
 #include "core/resolver.h"
+#include "sprite/walk.h"
 
 namespace twl {
 
@@ -31,7 +32,7 @@ void TWLget(int16_t layer, int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8
     if (!pixels) return;
     const int width = x2 - x1 + 1, height = y2 - y1 + 1;
     // The two words cannot describe this box: store the empty sprite.
-    if (width < 1 || height < 1 || width > 8191 || width * height > 65535 - 4) {
+    if (!describable_box(width, height)) {
         std::memset(buffer, 0, 4);
         return;
     }

@@ -57,8 +57,9 @@ using namespace twl;
 
 void TWLcopybox(int16_t src, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t dst, int16_t x, int16_t y) {
     State& s = state();
-    if (src != dst && layer_exists(src) && layer_exists(dst)) {
-        const int width = x2 - x1 + 1, rows = (y2 - y1 + 1) & 0xFF;
+    const int width = x2 - x1 + 1, height = y2 - y1 + 1;
+    if (src != dst && layer_exists(src) && layer_exists(dst) && describable_box(width, height)) {
+        const int rows = height & 0xFF;  // as TWLput takes them
         const Visible v = visible_part(x, y, width, rows);
         if (!v.empty()) {
             Side from(src, 0), to(dst, 2);

@@ -25,6 +25,13 @@ inline int sprite_rows(const uint8_t* buffer) { return buffer[2]; }
 // The whole height word, which the fast, scaled and rotated puts use.
 inline int sprite_height(const uint8_t* buffer) { return buffer[2] | buffer[3] << 8; }
 
+// Whether the two words of a sprite buffer can describe a box of `width` x
+// `height` pixels: both at least 1, the width times 8 within 16 bits, and the
+// buffer within 65,535 bytes. TWLget stores the empty sprite for any other box.
+inline bool describable_box(int width, int height) {
+    return width >= 1 && height >= 1 && width <= 8191 && width * height <= 65535 - 4;
+}
+
 // The row kernel of the put mode: mode 0 leaves the layer unchanged under
 // colour 0, any other mode draws every pixel.
 using RowKernel = void (*)(uint8_t* dst, const uint8_t* src, size_t n);

@@ -80,6 +80,10 @@ TEST_F(DiskUtilsTest, CurrentDriveLetter) {
     EXPECT_EQ(twl::TWLdrive(), "D");
     TWLsetdrive(2);
     EXPECT_EQ(TWLdrive(), 'C');
+    for (int16_t past_8_bits : {256, 259, -254, -1, 0x7FFF}) {  // their low bytes name A: to D:
+        TWLsetdrive(past_8_bits);
+        EXPECT_EQ(TWLdrive(), 'C') << past_8_bits;
+    }
 }
 
 TEST_F(DiskUtilsTest, TheGuardAnswersDeviceErrors) {

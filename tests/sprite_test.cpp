@@ -422,6 +422,10 @@ TEST_F(SpriteTest, CopyBoxIsGetThenPut) {
         {1, 0, 0, 319, 199, 2, 0, 0, kWhole},         {1, 0, 0, 99, 199, 2, 200, 0, kWhole},
         {1, 0, 160, 319, 199, 2, 0, 0, kWhole},       {3, 50, 0, 80, 199, 1, 7, -60, {10, 0, 200, 199}},
         {1, -10, 190, 30, 210, 2, 40, 40, kWhole},    {1, 0, 0, 319, 199, 0, 0, 0, {0, 0, 999, 999}},
+        // Boxes TWLget stores as the empty sprite: rows out of order, wider
+        // than 8,191 pixels, more than 65,535 bytes.
+        {2, 10, 50, 20, 40, 1, 100, 100, kWhole},     {1, -8000, 0, 300, 0, 2, 0, 0, kWhole},
+        {1, 0, -10, 319, 199, 2, 0, 0, kWhole},
     };
     for (const BoxCase& c : cases)
         for (bool opaque : {false, true}) {

@@ -284,8 +284,12 @@ TEST_F(TextTest, HeightsAboveEightDrawEightRows) {
     tall.install();
     TWLprintstyle(1, "a", 10, 10, kInk, 8);
     EXPECT_EQ(picture(1, 10, 17, 10, 3), (Picture{"########..", "##########", ".........."}));
+    // The width's italic term takes the height byte as it stands.
     TWLsettextstyle(4);
-    EXPECT_EQ(TWLlen("a"), 10);  // 8 + 8 div 4
+    EXPECT_EQ(TWLlen("a"), 8 + 200 / 4);
+    Font twelve(12, 8);
+    twelve.install();
+    EXPECT_EQ(TWLlen("aa"), 16 + 3);
 
     Font flat(0, 8);
     flat.glyph('a', {0xFF}).install();

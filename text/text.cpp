@@ -109,7 +109,7 @@ uint16_t text_width(const uint8_t* text) {
     const State& s = state();
     unsigned sum = 0;
     if (s.text_style & kBold) sum += 1;
-    if (s.text_style & kItalic) sum += unsigned(font_rows(s.font) / 4);
+    if (s.text_style & kItalic) sum += unsigned(s.font.height / 4);  // the height byte as it stands
     for (; *text; ++text) sum += s.font.widths[*text];
     return uint16_t(sum);
 }

@@ -60,7 +60,8 @@ void TWLrput(int16_t layer, int16_t x, int16_t y, const uint8_t* buffer, int16_t
 
 /* Puts the box (x1, y1)-(x2, y2) of layer src with its top-left pixel at
  * (x, y) of layer dst, as TWLget then TWLput would, without a buffer. Nothing
- * is drawn when src equals dst. Maps the window itself and leaves no window
+ * is drawn when src equals dst, nor for a box TWLget cannot describe (it
+ * stores the empty sprite for those). Maps the window itself and leaves no window
  * page recorded, so the next routine maps its layer afresh. */
 void TWLcopybox(int16_t src, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t dst, int16_t x, int16_t y);
 

@@ -22,7 +22,10 @@ TWL_BEGIN_DECLS
 void TWLprint(int16_t layer, const char* text, int16_t x, int16_t y, int16_t colour);
 /* The same in the given style for this call only; style 255 means the current style. */
 void TWLprintstyle(int16_t layer, const char* text, int16_t x, int16_t y, int16_t colour, int16_t style);
-/* Width of a zero-terminated text in pixels in the current style (0 for ""). */
+/* Width of a zero-terminated text in pixels in the current style (0 for ""):
+ * the sum of the advance widths, plus 1 for bold and, for italic, the font's
+ * height byte div 4 as it stands (a height of 12 adds 3, though 8 rows are
+ * drawn), each added once per text. */
 int16_t TWLlen(const char* text);
 /* Installs a caller's 2,305-byte font image as the current font. */
 void TWLsetfont(const uint8_t* image);
