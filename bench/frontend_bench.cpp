@@ -51,6 +51,21 @@ void BM_headless_present(benchmark::State& s) {
 }
 BENCHMARK(BM_headless_present)->Name("frontend/headless_present");
 
+// One second of a headless run (70 frames, 1,000 input pumps) with a script
+// holding `range` events due long after it: the pumps look only at what is due.
+void BM_headless_pending_events(benchmark::State& s) {
+    std::string script;
+    for (int64_t i = 0; i < s.range(0); ++i) script += std::to_string(100000 + i) + " tap A\n";
+    for (auto _ : s) {
+        pc::Machine machine;
+        host::HeadlessFrontEnd fe(script);
+        machine.set_front_end(&fe);
+        while (machine.clock().now() < pc::Nanos{1'000'000'000}) machine.idle();
+        benchmark::DoNotOptimize(fe.frame_count());
+    }
+}
+BENCHMARK(BM_headless_pending_events)->Name("frontend/headless_second_pending")->Arg(0)->Arg(3000)->Unit(benchmark::kMillisecond);
+
 #if TWL_WITH_SDL
 // Benchmarks run without a display: SDL's dummy video driver and software renderer.
 host::SdlFrontEnd& window() {

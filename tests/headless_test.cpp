@@ -164,6 +164,18 @@ TEST_F(HeadlessTest, TapReleasesOnTheNextFrame) {
     EXPECT_FALSE(shift_held());
 }
 
+// Events fall due by their frame or time whatever the order they are written
+// in; those due together keep the script's order, taps' releases after them.
+TEST_F(HeadlessTest, EventsFallDueInTimeOrderWhateverTheScriptOrder) {
+    std::string script = "8 type \"b\"\n2 type \"a\"\n20ms type \"1\"\n4 type \"x\"; 4 tap Y; 4 type \"z\"\n";
+    for (int i = 0; i < 3000; ++i) script += std::to_string(100000 + i) + " type \"q\"\n";  // long after the run
+    attach(script);
+    TWLwait(12);
+    std::string typed;
+    while (auto key = machine->bios().key_peek()) typed += char(machine->bios().key_read() & 0xFF);
+    EXPECT_EQ(typed, "1axyzb");
+}
+
 // ---- ending ----
 
 TEST_F(HeadlessTest, QuitAndFrameLimitSwitchTheMachineOff) {

@@ -9,12 +9,15 @@
 
 namespace host {
 
-HeadlessFrontEnd::HeadlessFrontEnd(std::string_view script, Options options)
-    : options_(std::move(options)), pending_(parse_script(script)) {}
+HeadlessFrontEnd::HeadlessFrontEnd(std::string_view script, Options options) : options_(std::move(options)) {
+    using C = ScriptEvent::Command;
+    for (ScriptEvent& ev : parse_script(script))
+        (ev.command == C::capture || ev.command == C::text ? outputs_ : inputs_).push(std::move(ev));
+}
 
-bool HeadlessFrontEnd::due(const ScriptEvent& ev, pc::Nanos now) const {
-    if (ev.at_time) return now >= ev.time;
-    return !last_.empty() && last_.frame().number >= ev.frame;
+std::optional<uint64_t> HeadlessFrontEnd::shown() const {
+    if (last_.empty()) return std::nullopt;
+    return last_.frame().number;
 }
 
 void HeadlessFrontEnd::present(const pc::Frame& frame) {
@@ -22,42 +25,31 @@ void HeadlessFrontEnd::present(const pc::Frame& frame) {
     if (hashes_.empty()) first_frame_ = frame.number;
     hashes_.push_back(frame_hash(frame));
     last_.assign(frame);
-    const pc::Frame& shown = last_.frame();
-    std::erase_if(pending_, [&](const ScriptEvent& ev) {
-        using C = ScriptEvent::Command;
-        if ((ev.command != C::capture && ev.command != C::text) || !due(ev, frame.time)) return false;
-        if (ev.command == C::capture) capture(ev, shown);
-        else dump_text(ev, shown);
-        return true;
-    });
+    const pc::Frame& shown_frame = last_.frame();
+    for (const ScriptEvent& ev : outputs_.take_due(shown_frame.number, frame.time)) {
+        if (ev.command == ScriptEvent::Command::capture) capture(ev, shown_frame);
+        else dump_text(ev, shown_frame);
+    }
     if (options_.max_frames && frame_count() >= options_.max_frames) finished_ = true;
 }
 
 void HeadlessFrontEnd::pump(pc::Machine& machine) {
-    if (finished_) {
-        machine.power_off();
-        return;
-    }
-    const pc::Nanos now = machine.clock().now();
-    std::vector<ScriptEvent> later;
-    for (ScriptEvent& ev : pending_) {
-        using C = ScriptEvent::Command;
-        if (finished_ || ev.command == C::capture || ev.command == C::text || !due(ev, now)) {
-            later.push_back(std::move(ev));
-        } else if (ev.command == C::quit) {
-            finished_ = true;
-        } else {
+    if (!finished_) {
+        for (ScriptEvent& ev : inputs_.take_due(shown(), machine.clock().now())) {
+            using C = ScriptEvent::Command;
+            if (ev.command == C::quit) {
+                finished_ = true;
+                break;
+            }
             send_keys(ev, machine);
             if (ev.command == C::tap) {
-                ScriptEvent release = ev;
-                release.command = C::release;
-                release.at_time = false;
-                release.frame = last_.empty() ? 0 : last_.frame().number + 1;
-                later.push_back(std::move(release));
+                ev.command = C::release;
+                ev.at_time = false;
+                ev.frame = last_.empty() ? 0 : last_.frame().number + 1;
+                inputs_.push(std::move(ev));
             }
         }
     }
-    pending_ = std::move(later);
     if (finished_) machine.power_off();
 }
 

@@ -14,11 +14,13 @@
 // frame) at or after that time.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "host/frame_image.h"
+#include "host/headless/event_queue.h"
 #include "host/headless/script.h"
 #include "pc/frontend.h"
 
@@ -73,14 +75,15 @@ public:
     bool finished() const { return finished_; }
 
 private:
-    bool due(const ScriptEvent& ev, pc::Nanos now) const;
+    std::optional<uint64_t> shown() const;
     std::string output_path(const std::string& name, const char* fallback, uint64_t frame) const;
     void capture(const ScriptEvent& ev, const pc::Frame& frame);
     void dump_text(const ScriptEvent& ev, const pc::Frame& frame);
     void send_keys(const ScriptEvent& ev, pc::Machine& machine);
 
     Options options_;
-    std::vector<ScriptEvent> pending_;
+    EventQueue outputs_;  // captures and text dumps, done as a frame is shown
+    EventQueue inputs_;   // keys and quit, done at the machine's input pumps
     std::vector<uint64_t> hashes_;
     uint64_t first_frame_ = 0;
     FrameCopy last_;
