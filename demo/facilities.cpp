@@ -40,9 +40,7 @@ void randomize() { generator().seed(uint32_t(generator()()) ^ uint32_t(timer() *
 double timer() {
     pc::Machine& m = twl::machine();
     m.service_call();
-    // 1,193,182 Hz / 65,536 per tick.
-    int64_t ticks = int64_t((__int128)m.clock().now().count() * 1193182 / 65536 / 1'000'000'000);
-    return double(ticks) * 65536.0 / 1193182.0;
+    return pc::timer_seconds(pc::timer_ticks(m.clock().now()));
 }
 
 void cls() { twl::machine().bios().clear_text(); }

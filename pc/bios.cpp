@@ -194,9 +194,8 @@ void Bios::keyboard_irq() {
 }
 
 void Bios::update_ticks() {
-    // 1,193,182 Hz / 65,536 per tick; the count starts at midnight when the machine does.
-    int64_t ns = m_->clock().now().count();
-    uint32_t ticks = uint32_t((__int128)ns * 1193182 / 65536 / 1'000'000'000 % 0x1800B0);
+    // The count starts at midnight when the machine does and wraps after a day.
+    uint32_t ticks = uint32_t(timer_ticks(m_->clock().now()) % 0x1800B0);
     m_->memory().write16(kBiosDataSeg, kBdaTicks, uint16_t(ticks));
     m_->memory().write16(kBiosDataSeg, kBdaTicks + 2, uint16_t(ticks >> 16));
 }

@@ -11,6 +11,16 @@ using Nanos = std::chrono::nanoseconds;
 // on virtual time.
 inline constexpr Nanos kBusCost{1000};
 
+// The system timer: 1,193,182 Hz divided by 65,536, about 18.2 ticks a second.
+inline constexpr int64_t kTimerHz = 1'193'182;
+inline constexpr int64_t kTimerDivisor = 65536;
+// Whole timer ticks from time 0 to `t`.
+inline int64_t timer_ticks(Nanos t) {
+    return int64_t((__int128)t.count() * kTimerHz / kTimerDivisor / 1'000'000'000);
+}
+// The time `ticks` timer ticks take, in seconds.
+inline double timer_seconds(int64_t ticks) { return double(ticks) * double(kTimerDivisor) / double(kTimerHz); }
+
 // Virtual time is deterministic: it advances only through charges and waits.
 // Real time follows the host's monotonic clock; charges cost nothing and
 // waiting sleeps.

@@ -1,5 +1,7 @@
 #include "pc/dos.h"
 
+#include <algorithm>
+
 #include "pc/machine.h"
 
 namespace pc {
@@ -41,21 +43,28 @@ void Dos::write_mcb(const Mcb& mcb) {
     mem.write16(mcb.seg, 3, mcb.size);
 }
 
-// Walks the chain to the control block of `block`; false if the chain is
-// broken or `block` does not start a block.
-bool Dos::find_block(uint16_t block, Mcb* out) {
-    uint32_t seg = kArenaStart;
-    while (seg < kArenaEnd) {
+// Walks the chain of control blocks from the first, calling `visit` for
+// each block in turn until it returns true; that block is the result. Nothing
+// when the chain ends first; `broken` tells whether it ended at a byte that
+// is no control block. `visit` may join free blocks into the one it is given
+// (merge_free_after); the walk goes on behind the block as it then stands.
+template <class Visit>
+std::optional<Dos::Mcb> Dos::walk(Visit visit, bool* broken) {
+    if (broken) *broken = false;
+    for (uint32_t seg = kArenaStart; seg < kArenaEnd;) {
         Mcb mcb = read_mcb(uint16_t(seg));
-        if (mcb.kind != 'M' && mcb.kind != 'Z') return false;
-        if (seg + 1 == block) {
-            *out = mcb;
-            return true;
-        }
-        if (mcb.kind == 'Z') return false;
+        if (mcb.kind != 'M' && mcb.kind != 'Z') break;
+        if (visit(mcb)) return mcb;
+        if (mcb.kind == 'Z') return std::nullopt;
         seg += 1u + mcb.size;
     }
-    return false;
+    if (broken) *broken = true;
+    return std::nullopt;
+}
+
+// The control block of `block`, if the chain holds a block starting there.
+std::optional<Dos::Mcb> Dos::find_block(uint16_t block) {
+    return walk([&](const Mcb& mcb) { return mcb.seg + 1u == block; });
 }
 
 // Joins every free block that directly follows `mcb` into it.
@@ -71,51 +80,50 @@ void Dos::merge_free_after(Mcb& mcb) {
     write_mcb(mcb);
 }
 
+// First fit: each run of free blocks is joined into one on the way, as DOS
+// does, and the first that is large enough is cut to size.
 DosResult Dos::allocate(uint16_t paragraphs) {
     m_->service_call();
     uint16_t largest = 0;
-    uint32_t seg = kArenaStart;
-    while (seg < kArenaEnd) {
-        Mcb mcb = read_mcb(uint16_t(seg));
-        if (mcb.kind != 'M' && mcb.kind != 'Z') return {true, kDosArenaTrashed, 0};
-        if (mcb.owner == 0) {
+    bool broken;
+    std::optional<Mcb> found = walk(
+        [&](Mcb& mcb) {
+            if (mcb.owner != 0) return false;
             merge_free_after(mcb);
-            if (mcb.size >= paragraphs) {
-                split(mcb, paragraphs);
-                mcb.owner = kPsp;
-                write_mcb(mcb);
-                return {false, uint16_t(seg + 1), 0};
-            }
-            if (mcb.size > largest) largest = mcb.size;
-        }
-        if (mcb.kind == 'Z') break;
-        seg += 1u + mcb.size;
-    }
-    return {true, kDosNoMemory, largest};
+            largest = std::max(largest, mcb.size);
+            return mcb.size >= paragraphs;
+        },
+        &broken);
+    if (broken) return DosResult::fail(kDosArenaTrashed);
+    if (!found) return DosResult::fail(kDosNoMemory, largest);
+    split(*found, paragraphs);
+    found->owner = kPsp;
+    write_mcb(*found);
+    return DosResult::ok(uint16_t(found->seg + 1));
 }
 
 DosResult Dos::free(uint16_t segment) {
     m_->service_call();
-    Mcb mcb;
-    if (!find_block(segment, &mcb) || mcb.owner == 0) return {true, kDosBadBlock, 0};
-    mcb.owner = 0;
-    write_mcb(mcb);
-    return {};
+    std::optional<Mcb> mcb = find_block(segment);
+    if (!mcb || mcb->owner == 0) return DosResult::fail(kDosBadBlock);
+    mcb->owner = 0;
+    write_mcb(*mcb);
+    return DosResult::ok();
 }
 
 DosResult Dos::resize(uint16_t segment, uint16_t paragraphs) {
     m_->service_call();
-    Mcb mcb;
-    if (!find_block(segment, &mcb) || mcb.owner == 0) return {true, kDosBadBlock, 0};
+    std::optional<Mcb> mcb = find_block(segment);
+    if (!mcb || mcb->owner == 0) return DosResult::fail(kDosBadBlock);
     // Growing takes from free blocks that follow directly.
-    Mcb grown = mcb;
-    if (paragraphs > mcb.size) merge_free_after(grown);
+    Mcb grown = *mcb;
+    if (paragraphs > mcb->size) merge_free_after(grown);
     uint16_t most = grown.size;
     // Not enough: the merged free space stays free behind the unchanged block.
-    split(grown, most >= paragraphs ? paragraphs : mcb.size);
+    split(grown, most >= paragraphs ? paragraphs : mcb->size);
     write_mcb(grown);
-    if (most < paragraphs) return {true, kDosNoMemory, most};
-    return {};
+    if (most < paragraphs) return DosResult::fail(kDosNoMemory, most);
+    return DosResult::ok();
 }
 
 // Cuts `mcb` to `paragraphs`, the rest becoming a free block behind it
@@ -129,24 +137,20 @@ void Dos::split(Mcb& mcb, uint16_t paragraphs) {
 }
 
 uint16_t Dos::block_size(uint16_t segment) {
-    Mcb mcb;
-    return find_block(segment, &mcb) ? mcb.size : 0;
+    std::optional<Mcb> mcb = find_block(segment);
+    return mcb ? mcb->size : 0;
 }
 
+// A run of adjacent free blocks counts as the one block allocate would join
+// it into; nothing is written.
 uint16_t Dos::largest_free() {
-    uint16_t largest = 0;
-    uint32_t seg = kArenaStart;
-    while (seg < kArenaEnd) {
-        Mcb mcb = read_mcb(uint16_t(seg));
-        if (mcb.kind != 'M' && mcb.kind != 'Z') break;
-        if (mcb.owner == 0) {
-            merge_free_after(mcb);
-            if (mcb.size > largest) largest = mcb.size;
-        }
-        if (mcb.kind == 'Z') break;
-        seg += 1u + mcb.size;
-    }
-    return largest;
+    uint32_t run = 0, largest = 0;
+    walk([&](const Mcb& mcb) {
+        run = mcb.owner != 0 ? 0 : run == 0 ? mcb.size : run + 1 + mcb.size;
+        largest = std::max(largest, run);
+        return false;
+    });
+    return uint16_t(std::min<uint32_t>(largest, 0xFFFF));
 }
 
 const std::string* Dos::getenv(const std::string& name) const {

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "pc/memory.h"
@@ -73,7 +74,7 @@ public:
 
     // Size in paragraphs of the block at `segment`, or 0 if it is not a block.
     uint16_t block_size(uint16_t segment);
-    // Largest free block, in paragraphs.
+    // Largest block that 48h could give now, in paragraphs; changes nothing.
     uint16_t largest_free();
 
     const std::string* getenv(const std::string& name) const;
@@ -94,7 +95,9 @@ private:
     };
     Mcb read_mcb(uint16_t seg);
     void write_mcb(const Mcb& mcb);
-    bool find_block(uint16_t block, Mcb* out);
+    template <class Visit>
+    std::optional<Mcb> walk(Visit visit, bool* broken = nullptr);
+    std::optional<Mcb> find_block(uint16_t block);
     void merge_free_after(Mcb& mcb);
     void split(Mcb& mcb, uint16_t paragraphs);
 

@@ -67,21 +67,21 @@ void Ems::apply(uint8_t phys, Mapping map) {
 
 EmsResult Ems::page_frame() {
     m_->service_call();
-    return {kEmsOk, kFrameSeg};
+    return EmsResult::ok(kFrameSeg);
 }
 
 EmsResult Ems::unallocated_pages() {
     m_->service_call();
-    return {kEmsOk, free_pages_};
+    return EmsResult::ok(free_pages_);
 }
 
 EmsResult Ems::allocate(uint16_t pages) {
     m_->service_call();
-    if (pages == 0) return {kEmsZeroPages, 0};
-    if (pages > free_pages_) return {kEmsNotEnoughPages, 0};
+    if (pages == 0) return EmsResult::fail(kEmsZeroPages);
+    if (pages > free_pages_) return EmsResult::fail(kEmsNotEnoughPages);
     uint16_t number = 1;
     while (number < handles_.size() && handles_[number].used) ++number;
-    if (number > kMaxHandles) return {kEmsNoHandles, 0};
+    if (number > kMaxHandles) return EmsResult::fail(kEmsNoHandles);
     if (number == handles_.size()) handles_.emplace_back();
     Handle& h = handles_[number];
     h.used = true;
@@ -90,58 +90,58 @@ EmsResult Ems::allocate(uint16_t pages) {
     h.saved = false;
     free_pages_ = uint16_t(free_pages_ - pages);
     ++counters_.allocations;
-    return {kEmsOk, number};
+    return EmsResult::ok(number);
 }
 
 EmsResult Ems::map_page(uint8_t phys, uint16_t logical, uint16_t handle) {
     m_->service_call();
     ++counters_.map_requests;
     Handle* h = find(handle);
-    if (!h) return {kEmsBadHandle, 0};
-    if (phys > 3) return {kEmsBadPhysicalPage, 0};
+    if (!h) return EmsResult::fail(kEmsBadHandle);
+    if (phys > 3) return EmsResult::fail(kEmsBadPhysicalPage);
     if (logical == 0xFFFF) {  // unmap
         apply(phys, Mapping{});
-        return {kEmsOk, 0};
+        return EmsResult::ok();
     }
-    if (logical >= h->pages) return {kEmsBadLogicalPage, 0};
+    if (logical >= h->pages) return EmsResult::fail(kEmsBadLogicalPage);
     apply(phys, Mapping{handle, logical});
-    return {kEmsOk, 0};
+    return EmsResult::ok();
 }
 
 EmsResult Ems::release(uint16_t handle) {
     m_->service_call();
     Handle* h = find(handle);
-    if (!h) return {kEmsBadHandle, 0};
-    if (h->saved) return {kEmsContextSaved, 0};
+    if (!h) return EmsResult::fail(kEmsBadHandle);
+    if (h->saved) return EmsResult::fail(kEmsContextSaved);
     // Nothing may keep showing storage that is about to go.
     for (uint8_t k = 0; k < 4; ++k)
         if (mapping_[k].handle == handle) apply(k, Mapping{});
     free_pages_ = uint16_t(free_pages_ + h->pages);
     *h = Handle{};
     ++counters_.releases;
-    return {kEmsOk, 0};
+    return EmsResult::ok();
 }
 
 EmsResult Ems::save_mapping(uint16_t handle) {
     m_->service_call();
     Handle* h = find(handle);
-    if (!h) return {kEmsBadHandle, 0};
-    if (h->saved) return {kEmsSaveAreaInUse, 0};
+    if (!h) return EmsResult::fail(kEmsBadHandle);
+    if (h->saved) return EmsResult::fail(kEmsSaveAreaInUse);
     h->save_area = mapping_;
     h->saved = true;
     ++counters_.saves;
-    return {kEmsOk, 0};
+    return EmsResult::ok();
 }
 
 EmsResult Ems::restore_mapping(uint16_t handle) {
     m_->service_call();
     Handle* h = find(handle);
-    if (!h) return {kEmsBadHandle, 0};
-    if (!h->saved) return {kEmsNoSavedContext, 0};
+    if (!h) return EmsResult::fail(kEmsBadHandle);
+    if (!h->saved) return EmsResult::fail(kEmsNoSavedContext);
     for (uint8_t k = 0; k < 4; ++k) apply(k, h->save_area[k]);
     h->saved = false;
     ++counters_.restores;
-    return {kEmsOk, 0};
+    return EmsResult::ok();
 }
 
 }  // namespace pc

@@ -31,6 +31,9 @@ enum EmsStatus : uint8_t {
 struct EmsResult {
     uint8_t status = kEmsOk;
     uint16_t value = 0;  // BX or DX, as the request defines
+
+    static constexpr EmsResult ok(uint16_t value = 0) { return {kEmsOk, value}; }
+    static constexpr EmsResult fail(uint8_t status) { return {status, 0}; }
 };
 
 struct EmsConfig {

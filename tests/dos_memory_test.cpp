@@ -63,6 +63,8 @@ TEST_F(DosMemory, FreedNeighboursMerge) {
     EXPECT_TRUE(dos.free(a));
     EXPECT_TRUE(dos.free(b));
     EXPECT_EQ(dos.largest_free(), 299);
+    EXPECT_EQ(dos.block_size(b), 100);  // asking joined nothing
+    EXPECT_EQ(dos.allocate(299).value, a);
 }
 
 TEST_F(DosMemory, BadBlocksAreRefused) {
