@@ -1,0 +1,130 @@
+// A long run of the demonstration program on virtual time with random menu
+// keys: it keeps running, ends cleanly whenever it is left, and holds no more
+// memory at the end than at the start. TWL_SOAK_MINUTES sets the virtual
+// minutes (default 1; an hour: TWL_SOAK_MINUTES=60).
+#include <gtest/gtest.h>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include <tarnwell/tarnwell.hpp>
+
+#include "demo/startup.h"
+#include "host/keys.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's allocator keeps its own count (libasan exports it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+namespace {
+
+// Bytes the host heap holds for the process now.
+size_t heap_in_use() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 mi = mallinfo2();
+    return mi.uordblks + mi.hblkhd;  // small blocks and those mapped on their own
+#endif
+}
+
+uint64_t soak_minutes() {
+    const char* v = std::getenv("TWL_SOAK_MINUTES");
+    return v && std::atoi(v) > 0 ? uint64_t(std::atoi(v)) : 1;
+}
+
+// Taps a random menu key 1 to 4 frames after the program has taken the last
+// one, samples the heap every 10 virtual seconds, and switches the machine
+// off at the end of the soak.
+class RandomKeys : public pc::FrontEnd {
+public:
+    explicit RandomKeys(pc::Nanos end) : end_(end) {}
+
+    void present(const pc::Frame&) override { ++frames_; }
+
+    void pump(pc::Machine& m) override {
+        const pc::Nanos now = elapsed_ + m.clock().now();
+        if (now >= next_sample_) {
+            heap.push_back(heap_in_use());
+            next_sample_ += kSampleEvery;
+        }
+        if (now >= end_) m.power_off();
+        pc::Memory& mem = m.memory();
+        if (mem.read16(pc::kBiosDataSeg, pc::kBdaKeyHead) != mem.read16(pc::kBiosDataSeg, pc::kBdaKeyTail) ||
+            !m.keyboard().idle()) {
+            quiet_since_ = frames_;
+            return;
+        }
+        if (frames_ < quiet_since_ + gap_) return;
+        static const char* const kKeys[] = {"Up", "Down", "Enter", "Esc", "Space", "A"};
+        const host::Key k = *host::key_by_name(kKeys[std::uniform_int_distribution<int>(0, 5)(rng_)]);
+        m.keyboard().press(k.scan, k.extended);
+        m.keyboard().release(k.scan, k.extended);
+        quiet_since_ = frames_;
+        gap_ = std::uniform_int_distribution<uint64_t>(1, 4)(rng_);
+        ++keys;
+    }
+
+    // A program that ended is followed by a fresh machine, whose clock
+    // starts again at 0.
+    void next_machine(pc::Nanos ran) { elapsed_ += ran; }
+    pc::Nanos elapsed() const { return elapsed_; }
+
+    static constexpr pc::Nanos kSampleEvery{10'000'000'000};
+    std::vector<size_t> heap;  // one sample every 10 virtual seconds, from the start
+    uint64_t keys = 0;
+
+private:
+    pc::Nanos end_, elapsed_{0}, next_sample_{0};
+    uint64_t frames_ = 0, quiet_since_ = 0, gap_ = 150;  // the first key after the title's fade
+    std::mt19937_64 rng_{2026};
+};
+
+TEST(Soak, RandomMenuKeysForMinutesOfVirtualTimeKeepMemoryFlat) {
+    const uint64_t minutes = soak_minutes();
+    RandomKeys keys(pc::Nanos{int64_t(minutes) * 60'000'000'000});
+    int runs = 0;
+    for (bool off = false; !off; ++runs) {
+        pc::MachineConfig cfg;
+        cfg.disk.drives = {pc::DriveConfig{'C', TWL_BINARY_DIR "/data"}};
+        pc::Machine machine(cfg);
+        const uint16_t arena = machine.dos().block_size(pc::Dos::kPsp);  // the program holds it all
+        machine.set_front_end(&keys);
+        {
+            twl::Program program(machine);
+            try {
+                twl_demo::program();
+            } catch (const pc::PowerOff&) {
+                off = true;
+            }
+        }
+        if (!off) {  // "Exit to DOS": what is not the program's own block is free again
+            pc::Dos& dos = machine.dos();
+            EXPECT_EQ(machine.ems().unallocated_pages().value, cfg.ems.free_pages);
+            const uint16_t free = dos.largest_free();
+            EXPECT_EQ(dos.block_size(pc::Dos::kPsp) + (free ? 1 + free : 0), arena);
+        }
+        keys.next_machine(machine.clock().now());
+    }
+    const std::vector<size_t>& heap = keys.heap;
+    ASSERT_GE(heap.size(), 3u);
+    const auto [low, high] = std::minmax_element(heap.begin() + 1, heap.end());
+    std::printf("soak: %.1f virtual minutes, %llu keys, %d program runs, heap %zu bytes at the start, %zu at the end "
+                "(%zu to %zu after the first 10 s)\n",
+                double(keys.elapsed().count()) / 60e9, static_cast<unsigned long long>(keys.keys), runs, heap.front(),
+                heap.back(), *low, *high);
+    EXPECT_GE(keys.elapsed().count(), int64_t(minutes) * 60'000'000'000);
+    EXPECT_GE(keys.keys, 500 * minutes);
+    // Flat: once the program is up, no growth from one sample to the next
+    // beyond a little allocator slack.
+    EXPECT_LE(*high - *low, 64u * 1024);
+}
+
+}  // namespace
