@@ -17,8 +17,9 @@ TWL_BEGIN_DECLS
  * The loader tells the form from the file's first seven bytes. Palettes are
  * 256 x (red, green, blue), 0..63; files hold them as 8-bit components.
  * Results: 0 done; 1 the file cannot be opened/created (or the layer does
- * not exist); 2 a read or write failed, or the file ended early (what was
- * read so far is kept, the file is closed); 3 load only: not one of the
+ * not exist); 2 a read or write failed, or the file ended early, or the
+ * saved file did not reach the disk whole (a full disk; what was read or
+ * written so far is kept, the file is closed); 3 load only: not one of the
  * three forms (or shorter than seven bytes). Device errors make the call
  * fail instead of asking the user. */
 
