@@ -27,7 +27,7 @@ enum : uint8_t {
 void Bios::attach(Machine& m) {
     m_ = &m;
     Memory& mem = m.memory();
-    std::memcpy(mem.at(kRomSeg, kRomFontOff), kRomFont8x8, sizeof kRomFont8x8);
+    std::memcpy(mem.at(kRomSeg, kRomFontOff), kRomFont8x8, kRomTableGlyphs * sizeof kRomFont8x8[0]);
     *mem.at(Machine::kIretStub) = 0xCF;  // IRET
     m.register_code(kBiosKeyboardIrq, [this](Regs&) { keyboard_irq(); });
     mem.set_vector(0x09, kBiosKeyboardIrq);

@@ -10,6 +10,7 @@
 #include "fixture.h"
 #include "host/frame_image.h"
 #include "host/headless/headless.h"
+#include "pc/rom_font.h"
 
 namespace {
 
@@ -226,6 +227,33 @@ TEST_F(HeadlessTest, TextCaptureDrawsTheRomFontInDacColours) {
         }
     EXPECT_GT(lit, 0);
     EXPECT_EQ(pic.rgb[0], 0x000000u);  // a blank cell in grey on black
+}
+
+TEST_F(HeadlessTest, TextCaptureDrawsCharactersOfTheUpperHalf) {
+    TempDir dir;
+    attach("1 capture text.png\n2 quit\n", {dir.path.string(), 0});
+    // A double-lined box corner, its edges, a full block and e acute, in
+    // cells 0-4 of row 3, white on black.
+    const uint8_t chars[] = {0xC9, 0xCD, 0xBA, 0xDB, 0x82};
+    uint8_t* text = machine->memory().at(pc::kTextSeg, 0);
+    for (int i = 0; i < 5; ++i) text[(3 * 80 + i) * 2] = chars[i], text[(3 * 80 + i) * 2 + 1] = 0x0F;
+    run_until_off();
+    host::Picture pic = read_png((dir.path / "text.png").string());
+    ASSERT_EQ(pic.width, 640);
+    auto lit = [&](int cell, int x, int y) { return pic.rgb[(3 * 16 + y) * 640 + cell * 8 + x] == 0xFFFFFFu; };
+    int block = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 8; ++x) block += lit(3, x, y);
+    EXPECT_EQ(block, 128);  // the full block lights its whole cell
+    for (int i = 0; i < 5; ++i) {
+        int on = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 8; ++x) {
+                on += lit(i, x, y);
+                EXPECT_EQ(lit(i, x, y), bool(pc::kRomFont8x8[chars[i]][y / 2] & (0x80 >> x))) << i << ": " << x << "," << y;
+            }
+        EXPECT_GT(on, 0) << i;
+    }
 }
 
 TEST_F(HeadlessTest, TextDumpShowsPrintedLines) {
