@@ -2,15 +2,13 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
-
-#include <unistd.h>
 
 #include "fixture.h"
 #include "host/frame_image.h"
 #include "host/headless/headless.h"
 #include "pc/rom_font.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -29,24 +27,6 @@ host::Picture read_png(const std::string& path) {
     for (size_t i = 0; i < rgb.size(); i += 3) pic.rgb.push_back(uint32_t(rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2]));
     return pic;
 }
-
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        path = fs::temp_directory_path() / ("twl_headless_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempDir() { fs::remove_all(path); }
-};
 
 // A machine on virtual time with a headless front end attached from the start.
 struct HeadlessTest : MachineTest {
@@ -267,8 +247,8 @@ TEST_F(HeadlessTest, TextDumpShowsPrintedLines) {
     EXPECT_EQ(t.substr(0, 25), "Hello there\nsecond line\n\n");
     EXPECT_EQ(std::count(t.begin(), t.end(), '\n'), 25);
     EXPECT_EQ(t.size(), 25u + 11 + 11);
-    EXPECT_EQ(read_file(dir.path / "screen.txt"), t);
-    EXPECT_EQ(read_file(dir.path / "text-000004.txt"), t);
+    EXPECT_EQ(dir.read("screen.txt"), t);
+    EXPECT_EQ(dir.read("text-000004.txt"), t);
     EXPECT_EQ(screen->text_screen(), t);
 }
 
@@ -346,7 +326,7 @@ TEST_F(HeadlessTest, HashFileListsEveryFrame) {
     run_until_off();
     const std::string file = (dir.path / "hashes.txt").string();
     ASSERT_TRUE(screen->write_hashes(file));
-    std::istringstream in(read_file(file));
+    std::istringstream in(dir.read("hashes.txt"));
     uint64_t frame = 0;
     std::string hex;
     for (uint64_t i = 0; i < 4; ++i) {
