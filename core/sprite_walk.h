@@ -27,7 +27,8 @@ inline int sprite_height(const uint8_t* buffer) { return buffer[2] | buffer[3] <
 // The part of a rectangle of `width` x `rows` pixels, its top-left pixel at
 // (x, y), that lies inside the clip box: its rows r0..r1-1 and columns
 // c0..c1-1. The clip box is taken as it is at the call and cut to the layer,
-// so whatever the box holds no visible pixel lies outside the layer. Rows above the box and columns outside it are left out, exactly as a
+// so whatever the box holds no visible pixel lies outside the layer. Rows
+// above the box and columns outside it are left out, exactly as a
 // pixel-by-pixel signed test would.
 struct Visible {
     int r0, r1, c0, c1;
@@ -43,8 +44,8 @@ inline Visible visible_part(int x, int y, int width, int rows) {
 // The visible part of the sprite put with its top-left pixel at (x, y) on
 // `layer` (a resolved layer's byte 0): `rows` rows of n >= 1 pixels, dst the
 // first layer pixel of the top row inside the clip box and src the sprite
-// pixel drawn there; rows lie kLayerWidth bytes apart in the layer and `pitch` (the
-// sprite's width) apart in the buffer. Rows above the clip box are left out
+// pixel drawn there; rows lie kLayerWidth bytes apart in the layer and
+// `pitch` (the sprite's width) apart in the buffer. Rows above the clip box are left out
 // and the part ends at the first row below it. rows is 0 when nothing shows,
 // a sprite of width or height 0 included.
 struct SpriteRun {
