@@ -2,7 +2,7 @@
 #include <tarnwell/draw.h>
 
 #include "core/clip.h"
-#include "core/window.h"
+#include "core/resolver.h"
 
 namespace twl {
 

@@ -4,7 +4,7 @@
 
 #include "core/critical_guard.h"
 #include "core/state.h"
-#include "core/window.h"
+#include "core/resolver.h"
 #include "files/image_formats.h"
 
 namespace twl {

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "core/critical_guard.h"
+#include "core/resolver.h"
 #include "core/sprite_walk.h"
-#include "core/window.h"
 #include "palette/blend.h"
 
 namespace twl {

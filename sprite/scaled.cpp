@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
+#include "core/resolver.h"
 #include "core/sprite_walk.h"
-#include "core/window.h"
 #include "sprite/put_kernel.h"
 
 using namespace twl;
