@@ -21,7 +21,7 @@ void TWLsput(int16_t layer, int16_t x, int16_t y, const uint8_t* buffer, int16_t
     const Visible v = visible_part(x, y, new_width, new_height);
     if (v.empty()) return;
     const size_t n = size_t(v.c1 - v.c0);  // at most kLayerWidth
-    uint16_t column[kLayerWidth];                  // source column of each visible output column
+    uint16_t column[kLayerWidth];          // source column of each visible output column
     for (unsigned i = 0, sum = unsigned(v.c0) * xstep; i < n; ++i, sum += xstep) column[i] = uint16_t(sum >> 7);
     const RowKernel put = put_kernel();
     const uint8_t* sprite = buffer + 4;
