@@ -4,10 +4,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <linux/openat2.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
+#if __has_include(<linux/openat2.h>)
+#include <linux/openat2.h>
+#include <sys/syscall.h>
+#define TWL_HAVE_OPENAT2 1
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -27,6 +30,7 @@ constexpr size_t kMaxPath = 128;  // bytes of a path that are looked at
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
+#if TWL_HAVE_OPENAT2
 bool inside(const fs::path& root, const fs::path& p) {
     auto [r, q] = std::mismatch(root.begin(), root.end(), p.begin(), p.end());
     return r == root.end();
@@ -39,17 +43,43 @@ int open_under(int dir, const fs::path& rel, int flags, mode_t mode, uint64_t re
     how.resolve = resolve;
     return int(::syscall(SYS_openat2, dir, rel.empty() ? "." : rel.c_str(), &how, sizeof how));
 }
+#else
+// Without openat2 (the browser build's file system): the path is walked a
+// folder at a time from `dir` and no link is followed at all.
+int open_under(int dir, const fs::path& rel, int flags, mode_t mode) {
+    std::vector<fs::path> parts(rel.begin(), rel.end());
+    if (parts.empty()) parts.push_back(".");
+    int at = ::dup(dir);
+    for (size_t i = 0; at >= 0 && i + 1 < parts.size(); ++i) {
+        if (parts[i] == "..") {
+            ::close(at);
+            return -1;
+        }
+        int next = ::openat(at, parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(at);
+        at = next;
+    }
+    if (at < 0 || parts.back() == "..") {
+        if (at >= 0) ::close(at);
+        return -1;
+    }
+    int fd = ::openat(at, parts.back().c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+    ::close(at);
+    return fd;
+}
+#endif
 
 // Opens `host` (a path below `root`, as the listing builds them) with
-// open(2) flags, resolved by the kernel inside `root` alone at the moment of
-// the call: links are followed only while they stay inside, and a path that
-// would lead out fails. A link with an absolute target is followed by hand
-// when it leads inside, and what it leads to is then opened without
+// open(2) flags, resolved inside `root` alone at the moment of the call, by
+// the kernel: links are followed only while they stay inside, and a path
+// that would lead out fails. A link with an absolute target is followed by
+// hand when it leads inside, and what it leads to is then opened without
 // following any link, so nothing can change the way in between. -1 on
-// failure; a kernel without openat2 refuses every path.
+// failure.
 int open_beneath(const fs::path& root, const fs::path& host, int flags, mode_t mode) {
-    int dir = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    int dir = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) return -1;
+#if TWL_HAVE_OPENAT2
     int fd = open_under(dir, host.lexically_relative(root), flags, mode, RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS);
     if (fd < 0 && errno == EXDEV) {
         std::error_code ec;
@@ -57,6 +87,9 @@ int open_beneath(const fs::path& root, const fs::path& host, int flags, mode_t m
         if (!ec && inside(root, real))
             fd = open_under(dir, real.lexically_relative(root), flags, mode, RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS);
     }
+#else
+    int fd = open_under(dir, host.lexically_relative(root), flags, mode);
+#endif
     ::close(dir);
     return fd;
 }

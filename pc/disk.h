@@ -8,6 +8,16 @@
 // fails (error 3). A host path can never be named: "/etc" is \ETC of the
 // drive. Symbolic links whose target lies outside the drive's folder, and
 // host entries that are neither files nor directories, do not exist for DOS.
+// Every host operation resolves its path inside the drive's folder at the
+// moment it runs (openat2 with RESOLVE_BENEATH, where the host has it), so
+// what the folder holds by then decides, not what a listing showed: a
+// create never goes through a link (a dangling one, one that was hidden),
+// and only regular files are opened, never a device or FIFO.
+//
+// Device names: CON, NUL, PRN, AUX, COM1-COM4 and LPT1-LPT3, with any
+// extension and in any folder, open a device and never a host file: it
+// gives nothing to read and takes every byte written (NUL discards them).
+// A host file with such a name gets a short name like any other misfit.
 //
 // Host names that do not fit 8.3 (too long, a leading dot, several dots,
 // characters DOS does not allow) get a mangled short name, the way later

@@ -1,8 +1,6 @@
 // Picture files: the three forms both ways, signatures, the PCX run coding,
 // failures (missing, device errors, files that end early) and files from
 // and for ImageMagick.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +13,7 @@
 #include "core/resolver.h"
 #include "fixture.h"
 #include "full_disk.h"
+#include "temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -22,21 +21,19 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-std::string make_temp_dir() {
-    char tmpl[] = "/tmp/twl_image_XXXXXX";
-    return mkdtemp(tmpl);
-}
-
 pc::MachineConfig drive_config(const std::string& dir) {
     pc::MachineConfig cfg;
     cfg.disk.drives = {pc::DriveConfig{'C', dir}};
     return cfg;
 }
 
-struct ImageTest : MachineTest {
-    ImageTest() : ImageTest(make_temp_dir()) {}
-    explicit ImageTest(const std::string& d) : MachineTest(drive_config(d)), dir(d) {}
-    ~ImageTest() override { fs::remove_all(dir); }
+// The folder comes first, so that it exists before the machine and outlives it.
+struct ImageFolder {
+    TempDir tmp;
+};
+
+struct ImageTest : ImageFolder, MachineTest {
+    ImageTest() : MachineTest(drive_config(tmp.path.string())), dir(tmp.path.string()) {}
     void SetUp() override { ASSERT_EQ(TWLinit(4, 0), 0); }
 
     uint8_t* layer(int16_t l) { return twl::resolve_layer(l); }
@@ -374,17 +371,15 @@ TEST_F(ImageTest, SavesThatDoNotReachTheDiskAreTwo) {
 
 // A name the folder holds as a link out of the drive is never written through.
 TEST_F(ImageTest, SavesNeverWriteThroughALinkOutOfTheDrive) {
-    const std::string outside = make_temp_dir();
-    write_host("../" + fs::path(outside).filename().string() + "/VICTIM.TXT", Bytes{'k', 'e', 'e', 'p'});
-    fs::create_symlink(outside + "/VICTIM.TXT", host("EVIL.TXT"));
-    fs::create_symlink(outside + "/NEW.TXT", host("DANGLE.BMP"));
+    TempDir outside;
+    outside.write("VICTIM.TXT", "keep");
+    fs::create_symlink(outside.path / "VICTIM.TXT", host("EVIL.TXT"));
+    fs::create_symlink(outside.path / "NEW.TXT", host("DANGLE.BMP"));
     const Bytes pal = test_palette();
     EXPECT_EQ(TWLsaveimage(1, "EVIL.TXT", pal.data(), 0), 1);
     EXPECT_EQ(TWLsaveimage(1, "DANGLE.BMP", pal.data(), 1), 1);
-    std::ifstream victim(outside + "/VICTIM.TXT");
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(victim), {}), "keep");
-    EXPECT_FALSE(fs::exists(outside + "/NEW.TXT"));
-    fs::remove_all(outside);
+    EXPECT_EQ(outside.read("VICTIM.TXT"), "keep");
+    EXPECT_FALSE(fs::exists(outside.path / "NEW.TXT"));
 }
 
 // ---- ImageMagick ----
