@@ -181,6 +181,20 @@ inline void draw_caption(pc::Machine& m, Picture& image, std::string_view text, 
     draw(caption_x(text, bold, 6), y + 1, colour);
 }
 
+// Random figures below a heading: from row 20 down, pixels are lit only in
+// x 0..318, y 29..198, in colours 1..top, and at least `min_lit` of them.
+inline void expect_figures(const uint8_t* pixels, int top, int min_lit, std::string_view what) {
+    int lit = 0, outside = 0;
+    for (int y = 20; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const uint8_t c = pixels[320 * y + x];
+            if (y < 29 || x > 318) outside += c != 0;
+            else lit += c != 0, outside += c > top;
+        }
+    EXPECT_EQ(outside, 0) << what;
+    EXPECT_GE(lit, min_lit) << what;
+}
+
 inline void expect_centred(pc::Machine& m, std::string_view text, int y, bool bold, uint8_t colour) {
     expect_caption(m, text, caption_x(text, bold, 5), caption_x(text, bold, 6), y, bold, colour);
 }

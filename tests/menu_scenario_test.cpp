@@ -138,15 +138,7 @@ void text_scene(DemoRun& run, bool hitech_expected) {
         return [=](pc::Machine& m) {
             const uint8_t* s = screen(m);
             expect_centred(m, heading, 10, false, 230);
-            int lit = 0, outside = 0;
-            for (int y = 20; y < 200; ++y)
-                for (int x = 0; x < 320; ++x) {
-                    const uint8_t c = s[320 * y + x];
-                    if (y < 29 || x > 318) outside += c != 0;
-                    else lit += c != 0, outside += c > 62;
-                }
-            EXPECT_EQ(outside, 0) << heading;
-            EXPECT_GE(lit, min_lit) << heading;
+            expect_figures(s, 62, min_lit, heading);
             for (int i = 1; i < 64; ++i) {
                 EXPECT_EQ(m.vga().dac()[3 * i], 0);
                 EXPECT_EQ(m.vga().dac()[3 * i + 2], i);

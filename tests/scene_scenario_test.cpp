@@ -135,15 +135,7 @@ struct BlendRun : DemoRun {
             for (int i = 0; i < 256; ++i) ASSERT_EQ(row[i], model->tint[i]) << "map entry (1, " << i << ")";
 
             const Picture lines = layer_pixels(m, twl::state().page_handle, 3);
-            int lit = 0, outside = 0;
-            for (int y = 20; y < 200; ++y)
-                for (int x = 0; x < 320; ++x) {
-                    const uint8_t c = lines[320 * y + x];
-                    if (y < 29 || x > 318) outside += c != 0;
-                    else lit += c != 0, outside += c > 254;
-                }
-            EXPECT_EQ(outside, 0);
-            EXPECT_GT(lit, 20000);
+            expect_figures(lines.data(), 254, 20000, "the lines");
             Picture want = lines;
             for (int y = 50; y <= 149; ++y)
                 for (int x = 50; x <= 269; ++x) {
@@ -230,11 +222,21 @@ TEST(ClipScene, CreditsRiseOneRowPerStepInsideTheClipBoxThenTheWholeLayerClipsAg
         for (int o = 160; o > -80; --o) offsets.push_back(o);
         const size_t first_pass = offsets.size();
         for (int o = 150; o > -80; --o) offsets.push_back(o);
+        // The credits at offset 0 drawn once on a tall sheet (row r of the
+        // sheet is row r - 100 of the layer), then laid over the base at
+        // each offset through the clip box.
+        Picture sheet(320 * 300, 0);
+        for (int i = 1; i <= 10; ++i) draw_caption(m, sheet, credits[i - 1], 10 * i + 100, false, 220, 0, 299);
         hashes.push_back(hash(base.data()));
         span.push_back(0);
         for (size_t k = 0; k < offsets.size(); ++k) {
             Picture pic = base;
-            for (int i = 1; i <= 10; ++i) draw_caption(m, pic, credits[i - 1], 10 * i + offsets[k], false, 220, 40, 159);
+            for (int y = 40; y <= 159; ++y) {
+                const int r = y - offsets[k] + 100;
+                if (r < 0 || r >= 300) continue;
+                for (int x = 0; x < 320; ++x)
+                    if (sheet[320 * r + x]) pic[320 * y + x] = sheet[320 * r + x];
+            }
             if (hash(pic.data()) != hashes.back()) {
                 hashes.push_back(hash(pic.data()));
                 span.push_back(0);
@@ -394,32 +396,30 @@ TEST(GouraudScene, AVertexLeavingTheLayerTurnsBackTheNextFrame) {
 TEST(GouraudScene, AShadedTriangleMovesOverTheBlueRampUntilAKey) {
     DemoRun run;
     Player& p = run.player;
-    bool armed = false;
+    Picture title;  // taken when the scene is chosen; empty while not watching
     int frames = 0, changes = 0, wrong = 0;
     Picture last;
-    std::set<int> shades;
+    std::array<bool, 256> shades{};
     p.watch = [&](const pc::Frame& f) {
-        if (!armed || f.text_mode) return;
+        if (title.empty() || f.text_mode) return;
         const Picture now = picture(f.pixels);
-        if (std::count(now.begin(), now.end(), 0) == 64000 || now == layer_pixels(*run.machine, twl::state().page_handle, 1)) return;
+        if (std::count(now.begin(), now.end(), 0) == 64000 || now == title) return;
         ++frames;
         changes += now != last;
         last = now;
-        for (uint8_t c : now) {
-            wrong += c > 63;
-            shades.insert(c);
-        }
+        for (uint8_t c : now) shades[c] = true;
+        wrong += *std::max_element(now.begin(), now.end()) > 63;
         for (int i = 1; i < 64; ++i) wrong += f.dac[3 * i] != 0 || f.dac[3 * i + 1] != 0 || f.dac[3 * i + 2] != i;
     };
     p.type("Enter");
-    choose(p, kGouraud, [&](pc::Machine&) { armed = true; });
-    p.type("Space", [&](pc::Machine&) { armed = false; }, 200);
+    choose(p, kGouraud, [&](pc::Machine& m) { title = layer_pixels(m, twl::state().page_handle, 1); });
+    p.type("Space", [&](pc::Machine&) { title.clear(); }, 200);
     back_in_menu_then_exit(p);
     run_to_the_end(run);
     EXPECT_GT(frames, 180);
     EXPECT_GE(changes, frames / 2 - 1) << "a new triangle every second retrace";
     EXPECT_EQ(wrong, 0) << "pixels beyond the ramp or ramp colours not blue";
-    EXPECT_GT(shades.size(), 20u) << "the shading spreads over the ramp";
+    EXPECT_GT(std::count(shades.begin(), shades.end(), true), 20) << "the shading spreads over the ramp";
 }
 
 // ---- "Sprite Handling" ----
