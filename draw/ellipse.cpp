@@ -1,8 +1,8 @@
 // Ellipse outlines by midpoint-style stepping, four symmetric points at a time.
 #include <tarnwell/draw.h>
 
-#include "core/window.h"
-#include "draw/clip.h"
+#include "core/clip.h"
+#include "core/resolver.h"
 
 namespace twl {
 
