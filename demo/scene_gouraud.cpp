@@ -21,6 +21,17 @@ void move_vertices(std::array<Vertex, 3>& v) {
     for (Vertex& p : v) move(p.x, p.x_step, 319);
 }
 
+void bounce_triangle(std::array<Vertex, 3> v) {
+    for (;;) {
+        TWLclearlayer(2);
+        TWLgtri(2, v[0].x, v[0].y, 1, v[1].x, v[1].y, 31, v[2].x, v[2].y, 63);
+        TWLcopylayer(2, 0);
+        move_vertices(v);
+        TWLwait(2);
+        if (!inkey().empty()) return;
+    }
+}
+
 void scene_gouraud() {
     TWLclearlayer(0);
     randomize();
@@ -30,15 +41,7 @@ void scene_gouraud() {
     v[0].x_step = -2, v[1].x_step = -1, v[2].x_step = -2;
     v[0].y_step = -1, v[1].y_step = -2, v[2].y_step = -1;
     for (int16_t i = 1; i <= 63; ++i) TWLsetcol(i, 0, 0, i);
-
-    for (;;) {
-        TWLclearlayer(2);
-        TWLgtri(2, v[0].x, v[0].y, 1, v[1].x, v[1].y, 31, v[2].x, v[2].y, 63);
-        TWLcopylayer(2, 0);
-        move_vertices(v);
-        TWLwait(2);
-        if (!inkey().empty()) break;
-    }
+    bounce_triangle(v);
 
     TWLclearpal();
     TWLclearlayer(0);

@@ -15,6 +15,10 @@ struct Vertex {
 // round, so it comes back in the next frame.
 void move_vertices(std::array<Vertex, 3>& v);
 
+// The frames of the scene from vertices `v` on, one every second retrace,
+// until a key arrives (the key is taken).
+void bounce_triangle(std::array<Vertex, 3> v);
+
 void scene_gouraud();
 
 }  // namespace twl_demo

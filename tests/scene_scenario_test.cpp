@@ -393,6 +393,36 @@ TEST(GouraudScene, AVertexLeavingTheLayerTurnsBackTheNextFrame) {
     }
 }
 
+TEST(GouraudScene, AVertexAtTheLeftEdgeIsDrawnClippedAtMinusTwoAndComesBack) {
+    Player player;
+    std::vector<Picture> shown;  // the pictures in turn, black ones left out
+    player.watch = [&](const pc::Frame& f) {
+        const Picture now = picture(f.pixels);
+        if (std::count(now.begin(), now.end(), 0) < 64000 && (shown.empty() || now != shown.back())) shown.push_back(now);
+    };
+    player.type("Space", {}, 12);
+    pc::Machine machine;
+    machine.set_front_end(&player);
+    {
+        twl::Program program(machine);
+        ASSERT_EQ(TWLinit(4, 0), 0);
+        TWLinitvga();
+        player.quiet_since = player.frames;
+        twl_demo::bounce_triangle({{{0, 100, -2, 1}, {160, 10, -1, -2}, {300, 190, -2, -1}}});
+        TWLclose();
+    }
+    ASSERT_GE(shown.size(), 5u);
+    for (int k = 0; k < 5; ++k) {
+        const int16_t x1 = int16_t(k == 0 ? 0 : 2 * (k - 2));  // 0, -2, then back: 0, 2, 4
+        pc::Machine ref;
+        twl::Program program(ref);
+        TWLinit(4, 0);
+        TWLgtri(2, x1, int16_t(100 + k), 1, int16_t(160 - k), int16_t(10 - 2 * k), 31, int16_t(300 - 2 * k), int16_t(190 - k), 63);
+        EXPECT_TRUE(layer_pixels(ref, twl::state().page_handle, 2) == shown[size_t(k)]) << "frame " << k << ", x1 " << x1;
+        TWLclose();
+    }
+}
+
 TEST(GouraudScene, AShadedTriangleMovesOverTheBlueRampUntilAKey) {
     DemoRun run;
     Player& p = run.player;
