@@ -1,12 +1,17 @@
 #include "demo/program_state.h"
 
+#include <cassert>
+
 namespace twl_demo {
 
 namespace {
 ProgramState* g_current = nullptr;
 }
 
-ProgramState& program_state() { return *g_current; }
+ProgramState& program_state() {
+    assert(g_current && "the demo's routines run inside its program");
+    return *g_current;
+}
 
 ProgramRun::ProgramRun() : outer_(g_current) { g_current = &state_; }
 
