@@ -16,7 +16,7 @@ constexpr std::array<uint16_t, 32> kArrow = {
     0x0000, 0x4000, 0x6000, 0x7000, 0x7800, 0x7C00, 0x7E00, 0x7F00,
     0x7C00, 0x6000, 0x4000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000};
 
-constexpr uint8_t kPointerColour = 0x0F;
+constexpr uint8_t kPointerInvert = 0xFF;  // a pointer-mask bit inverts every bit of the pixel
 constexpr size_t kMaxQueued = 256;
 
 // Condition bits of the event handler's AX.
@@ -214,7 +214,7 @@ void Mouse::draw() {
             const uint16_t bit = uint16_t(0x8000u >> col);
             under_[i] = pixel;
             uint8_t v = (shape_[row] & bit) ? pixel : 0;
-            if (shape_[16 + row] & bit) v ^= kPointerColour;
+            if (shape_[16 + row] & bit) v ^= kPointerInvert;
             over_[i] = pixel = v;
         }
     drawn_ = true;

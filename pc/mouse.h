@@ -2,8 +2,9 @@
 // the driver's virtual screen of 640 x 200 (two horizontal units per pixel in
 // the 320x200 mode); motion arrives from the front end in mickeys and moves
 // the pointer by 8 units per `ratio` mickeys. The pointer is drawn into video
-// memory in the 320x200 mode from its screen mask (AND) and pointer mask (XOR
-// with colour 15) and taken away again, giving back the pixels it covered
+// memory in the 320x200 mode from its screen mask (a 0 bit clears the pixel to
+// colour 0) and pointer mask (a 1 bit inverts all eight bits of the pixel) and
+// taken away again, giving back the pixels it covered
 // unless the program has drawn over them since.
 //
 // Functions: 00h reset, 01h show, 02h hide, 03h position and buttons, 04h set
