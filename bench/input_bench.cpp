@@ -6,13 +6,26 @@
 
 namespace {
 
+// A machine with the library started and its keyboard handler installed;
+// on real time the benchmark measures host costs.
+struct InputMachine {
+    pc::Machine machine;
+    twl::Program program{machine};
+    explicit InputMachine(bool virtual_time) : machine(config(virtual_time)) {
+        TWLinit(0, 0);
+        TWLinitvga();
+        TWLinstallkeyboard();
+    }
+    ~InputMachine() { TWLclose(); }
+    static pc::MachineConfig config(bool virtual_time) {
+        pc::MachineConfig cfg;
+        cfg.virtual_time = virtual_time;
+        return cfg;
+    }
+};
+
 void BM_poll_frame(benchmark::State& s) {
-    pc::MachineConfig cfg;
-    cfg.virtual_time = s.range(0) != 0;
-    pc::Machine m(cfg);
-    twl::Program program(m);
-    TWLinit(0, 0);
-    TWLinstallkeyboard();
+    InputMachine im(s.range(0) != 0);
     for (auto _ : s) {
         int held = 0;
         for (int16_t scan = 0; scan < 128; ++scan) held += TWLkey(scan);
@@ -22,19 +35,14 @@ void BM_poll_frame(benchmark::State& s) {
         benchmark::DoNotOptimize(TWLjoymove(0, 3));
     }
     s.SetItemsProcessed(int64_t(s.iterations()));
-    TWLremovekeyboard();
 }
 BENCHMARK(BM_poll_frame)->Name("input/128_keys_and_two_sticks")->ArgName("virtual")->Arg(0)->Arg(1);
 
 // A make and a break code each iteration: from the front end's send to the
 // key-state table, through IRQ 1 and the library's handler.
 void BM_key_latency(benchmark::State& s) {
-    pc::MachineConfig cfg;
-    cfg.virtual_time = false;
-    pc::Machine m(cfg);
-    twl::Program program(m);
-    TWLinit(0, 0);
-    TWLinstallkeyboard();
+    InputMachine im(false);
+    pc::Machine& m = im.machine;
     for (auto _ : s) {
         m.keyboard().press(0x1E);
         while (!TWLkey(0x1E)) m.service_call();
@@ -42,17 +50,12 @@ void BM_key_latency(benchmark::State& s) {
         while (TWLkey(0x1E)) m.service_call();
     }
     s.SetItemsProcessed(int64_t(s.iterations()) * 2);
-    TWLremovekeyboard();
 }
 BENCHMARK(BM_key_latency)->Name("input/key_event_to_TWLkey");
 
 void BM_mouse_latency(benchmark::State& s) {
-    pc::MachineConfig cfg;
-    cfg.virtual_time = false;
-    pc::Machine m(cfg);
-    twl::Program program(m);
-    TWLinit(0, 0);
-    TWLinitvga();
+    InputMachine im(false);
+    pc::Machine& m = im.machine;
     int step = 2;
     for (auto _ : s) {
         const int16_t before = TWLmousex();
