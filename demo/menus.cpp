@@ -7,6 +7,9 @@
 #include "demo/scene_blend.h"
 #include "demo/scene_clip.h"
 #include "demo/scene_gouraud.h"
+#include "demo/scene_joystick.h"
+#include "demo/scene_keyboard.h"
+#include "demo/scene_mouse.h"
 #include "demo/scene_scroll.h"
 #include "demo/scene_speed.h"
 #include "demo/scene_sprites.h"
@@ -31,9 +34,9 @@ constexpr MenuEntry kGraphical[] = {
 };
 
 constexpr MenuEntry kInput[] = {
-    {"Keyboard Handler", nullptr},
-    {"Joystick Handler", nullptr},
-    {"Mouse Routines", nullptr},
+    {"Keyboard Handler", scene_keyboard},
+    {"Joystick Handler", scene_joystick},
+    {"Mouse Routines", scene_mouse},
     {"Return to Main", nullptr},
 };
 
