@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -40,8 +41,8 @@ uint64_t soak_minutes() {
     return v && std::atoi(v) > 0 ? uint64_t(std::atoi(v)) : 1;
 }
 
-// Taps a random menu key 1 to 4 frames after the program has taken the last
-// one, samples the heap every 10 virtual seconds, and switches the machine
+// Holds a random menu key down for 1 to 3 frames, 1 to 4 frames after the
+// program has taken the last one, samples the heap every 10 virtual seconds, and switches the machine
 // off at the end of the soak.
 class RandomKeys : public pc::FrontEnd {
 public:
@@ -56,6 +57,13 @@ public:
             next_sample_ += kSampleEvery;
         }
         if (now >= end_) m.power_off();
+        if (held_) {  // a key stays down for a frame or more, as a person holds it
+            if (frames_ < release_at_) return;
+            m.keyboard().release(held_->scan, held_->extended);
+            held_.reset();
+            quiet_since_ = frames_;
+            return;
+        }
         pc::Memory& mem = m.memory();
         if (mem.read16(pc::kBiosDataSeg, pc::kBdaKeyHead) != mem.read16(pc::kBiosDataSeg, pc::kBdaKeyTail) ||
             !m.keyboard().idle()) {
@@ -64,17 +72,19 @@ public:
         }
         if (frames_ < quiet_since_ + gap_) return;
         static const char* const kKeys[] = {"Up", "Down", "Enter", "Esc", "Space", "A"};
-        const host::Key k = *host::key_by_name(kKeys[std::uniform_int_distribution<int>(0, 5)(rng_)]);
-        m.keyboard().press(k.scan, k.extended);
-        m.keyboard().release(k.scan, k.extended);
-        quiet_since_ = frames_;
+        held_ = *host::key_by_name(kKeys[std::uniform_int_distribution<int>(0, 5)(rng_)]);
+        m.keyboard().press(held_->scan, held_->extended);
+        release_at_ = frames_ + std::uniform_int_distribution<uint64_t>(1, 3)(rng_);
         gap_ = std::uniform_int_distribution<uint64_t>(1, 4)(rng_);
         ++keys;
     }
 
     // A program that ended is followed by a fresh machine, whose clock
     // starts again at 0.
-    void next_machine(pc::Nanos ran) { elapsed_ += ran; }
+    void next_machine(pc::Nanos ran) {
+        elapsed_ += ran;
+        held_.reset();
+    }
     pc::Nanos elapsed() const { return elapsed_; }
 
     static constexpr pc::Nanos kSampleEvery{10'000'000'000};
@@ -83,6 +93,8 @@ public:
 
 private:
     pc::Nanos end_, elapsed_{0}, next_sample_{0};
+    std::optional<host::Key> held_;
+    uint64_t release_at_ = 0;
     uint64_t frames_ = 0, quiet_since_ = 0, gap_ = 150;  // the first key after the title's fade
     std::mt19937_64 rng_{2026};
 };
@@ -121,7 +133,7 @@ TEST(Soak, RandomMenuKeysForMinutesOfVirtualTimeKeepMemoryFlat) {
                 double(keys.elapsed().count()) / 60e9, static_cast<unsigned long long>(keys.keys), runs, heap.front(),
                 heap.back(), *low, *high);
     EXPECT_GE(keys.elapsed().count(), int64_t(minutes) * 60'000'000'000);
-    EXPECT_GE(keys.keys, 500 * minutes);
+    EXPECT_GE(keys.keys, 200 * minutes);  // the program kept taking keys
     // Flat: once the program is up, no growth from one sample to the next
     // beyond a little allocator slack.
     EXPECT_LE(*high - *low, 64u * 1024);
