@@ -17,6 +17,7 @@
 #include <tarnwell/tarnwell.hpp>
 
 #include "demo/startup.h"
+#include "host/frame_image.h"
 #include "host/keys.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -42,18 +43,25 @@ uint64_t soak_minutes() {
 }
 
 // Holds a random menu key down for 1 to 3 frames, 1 to 4 frames after the
-// program has taken the last one, samples the heap every 10 virtual seconds, and switches the machine
+// program has taken the last one (or half a second after it was pressed), samples the heap every 10 virtual seconds, and switches the machine
 // off at the end of the soak.
 class RandomKeys : public pc::FrontEnd {
 public:
     explicit RandomKeys(pc::Nanos end) : end_(end) {}
 
-    void present(const pc::Frame&) override { ++frames_; }
+    void present(const pc::Frame& f) override {
+        ++frames_;
+        const uint64_t h = host::frame_hash(f);
+        changes_ += h != shown_;
+        shown_ = h;
+    }
 
     void pump(pc::Machine& m) override {
         const pc::Nanos now = elapsed_ + m.clock().now();
         if (now >= next_sample_) {
             heap.push_back(heap_in_use());
+            changes.push_back(changes_);
+            changes_ = 0;
             next_sample_ += kSampleEvery;
         }
         if (now >= end_) m.power_off();
@@ -64,9 +72,12 @@ public:
             quiet_since_ = frames_;
             return;
         }
+        // The next key once the program has taken the last from the BIOS
+        // buffer, or half a second on if it does not read that buffer (the
+        // keyboard scene polls the library's key table instead).
         pc::Memory& mem = m.memory();
-        if (mem.read16(pc::kBiosDataSeg, pc::kBdaKeyHead) != mem.read16(pc::kBiosDataSeg, pc::kBdaKeyTail) ||
-            !m.keyboard().idle()) {
+        const bool unread = mem.read16(pc::kBiosDataSeg, pc::kBdaKeyHead) != mem.read16(pc::kBiosDataSeg, pc::kBdaKeyTail);
+        if (!m.keyboard().idle() || (unread && frames_ < pressed_at_ + 35)) {
             quiet_since_ = frames_;
             return;
         }
@@ -74,6 +85,7 @@ public:
         static const char* const kKeys[] = {"Up", "Down", "Enter", "Esc", "Space", "A"};
         held_ = *host::key_by_name(kKeys[std::uniform_int_distribution<int>(0, 5)(rng_)]);
         m.keyboard().press(held_->scan, held_->extended);
+        pressed_at_ = frames_;
         release_at_ = frames_ + std::uniform_int_distribution<uint64_t>(1, 3)(rng_);
         gap_ = std::uniform_int_distribution<uint64_t>(1, 4)(rng_);
         ++keys;
@@ -89,12 +101,14 @@ public:
 
     static constexpr pc::Nanos kSampleEvery{10'000'000'000};
     std::vector<size_t> heap;  // one sample every 10 virtual seconds, from the start
+    std::vector<uint64_t> changes;  // frames unlike the one before, in the 10 s before each sample
     uint64_t keys = 0;
 
 private:
     pc::Nanos end_, elapsed_{0}, next_sample_{0};
     std::optional<host::Key> held_;
-    uint64_t release_at_ = 0;
+    uint64_t pressed_at_ = 0, release_at_ = 0;
+    uint64_t shown_ = 0, changes_ = 0;
     uint64_t frames_ = 0, quiet_since_ = 0, gap_ = 150;  // the first key after the title's fade
     std::mt19937_64 rng_{2026};
 };
@@ -128,12 +142,15 @@ TEST(Soak, RandomMenuKeysForMinutesOfVirtualTimeKeepMemoryFlat) {
     const std::vector<size_t>& heap = keys.heap;
     ASSERT_GE(heap.size(), 3u);
     const auto [low, high] = std::minmax_element(heap.begin() + 1, heap.end());
-    std::printf("soak: %.1f virtual minutes, %llu keys, %d program runs, heap %zu bytes at the start, %zu at the end "
-                "(%zu to %zu after the first 10 s)\n",
-                double(keys.elapsed().count()) / 60e9, static_cast<unsigned long long>(keys.keys), runs, heap.front(),
+    std::printf("soak: %.1f virtual minutes, %llu keys, %d program runs, at least %llu new frames every 10 s, heap "
+                "%zu bytes at the start, %zu at the end (%zu to %zu after the first 10 s)\n",
+                double(keys.elapsed().count()) / 60e9, static_cast<unsigned long long>(keys.keys), runs,
+                static_cast<unsigned long long>(*std::min_element(keys.changes.begin() + 1, keys.changes.end())), heap.front(),
                 heap.back(), *low, *high);
     EXPECT_GE(keys.elapsed().count(), int64_t(minutes) * 60'000'000'000);
-    EXPECT_GE(keys.keys, 200 * minutes);  // the program kept taking keys
+    EXPECT_GE(keys.keys, 200 * minutes);
+    // The program kept answering: the screen changed in every 10 seconds.
+    EXPECT_GE(*std::min_element(keys.changes.begin() + 1, keys.changes.end()), 1u);
     // Flat: once the program is up, no growth from one sample to the next
     // beyond a little allocator slack.
     EXPECT_LE(*high - *low, 64u * 1024);
