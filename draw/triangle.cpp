@@ -5,6 +5,7 @@
 
 #include <immintrin.h>
 
+#include <array>
 #include <utility>
 
 #include "core/resolver.h"
@@ -91,23 +92,35 @@ void shade_run_sse2(uint8_t* dst, int n, uint32_t value, uint32_t step) {
     if (i < n) advance(uint32_t(n - i)), store(dst + n - 16);
 }
 
-// 32 pixels a block: four vectors of eight 32-bit values. The in-lane packs
-// leave the four-pixel groups in the order 0 2 4 6 1 3 5 7, put right by one
-// cross-lane permute.
+// Byte 2 of each 32-bit value to bytes 4k..4k+3 of its half, for k = 0..3;
+// the rest 0.
+alignas(32) constexpr auto kShadePick = [] {
+    std::array<std::array<int8_t, 32>, 4> m{};
+    for (int k = 0; k < 4; ++k)
+        for (int b = 0; b < 32; ++b) {
+            const int j = (b & 15) - 4 * k;
+            m[k][b] = int8_t(j >= 0 && j < 4 ? 4 * j + 2 : -128);
+        }
+    return m;
+}();
+
+// 32 pixels a block in four vectors of eight 32-bit values: vector k holds
+// the pixels 4k..4k+3 in its low half and 16+4k..19+4k in its high half, so
+// that one byte shuffle per vector puts each value's bits 16..23 straight at
+// its pixel's byte, and the four are ORed into the block.
 __attribute__((target("avx2"))) void shade_run_avx2(uint8_t* dst, int n, uint32_t value, uint32_t step) {
     if (n < 32) return shade_run_sse2(dst, n, value, step);
-    const __m256i eight = _mm256_set1_epi32(int(8 * step)), low_byte = _mm256_set1_epi32(0xFF);
-    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
-    __m256i v0 = _mm256_add_epi32(_mm256_set1_epi32(int(value)),
-                                  _mm256_mullo_epi32(_mm256_set1_epi32(int(step)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
-    __m256i v1 = _mm256_add_epi32(v0, eight), v2 = _mm256_add_epi32(v1, eight), v3 = _mm256_add_epi32(v2, eight);
+    const __m256i steps = _mm256_mullo_epi32(_mm256_set1_epi32(int(step)), _mm256_setr_epi32(0, 1, 2, 3, 16, 17, 18, 19));
+    const __m256i four = _mm256_set1_epi32(int(4 * step));
+    __m256i v0 = _mm256_add_epi32(_mm256_set1_epi32(int(value)), steps);
+    __m256i v1 = _mm256_add_epi32(v0, four), v2 = _mm256_add_epi32(v1, four), v3 = _mm256_add_epi32(v2, four);
+    const __m256i* pick = reinterpret_cast<const __m256i*>(kShadePick.data());
+    const __m256i p0 = _mm256_load_si256(pick), p1 = _mm256_load_si256(pick + 1);
+    const __m256i p2 = _mm256_load_si256(pick + 2), p3 = _mm256_load_si256(pick + 3);
     auto store = [&](uint8_t* at) __attribute__((target("avx2"))) {
-        const __m256i b0 = _mm256_and_si256(_mm256_srli_epi32(v0, 16), low_byte);
-        const __m256i b1 = _mm256_and_si256(_mm256_srli_epi32(v1, 16), low_byte);
-        const __m256i b2 = _mm256_and_si256(_mm256_srli_epi32(v2, 16), low_byte);
-        const __m256i b3 = _mm256_and_si256(_mm256_srli_epi32(v3, 16), low_byte);
-        const __m256i packed = _mm256_packus_epi16(_mm256_packs_epi32(b0, b1), _mm256_packs_epi32(b2, b3));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), _mm256_permutevar8x32_epi32(packed, order));
+        const __m256i a = _mm256_or_si256(_mm256_shuffle_epi8(v0, p0), _mm256_shuffle_epi8(v1, p1));
+        const __m256i b = _mm256_or_si256(_mm256_shuffle_epi8(v2, p2), _mm256_shuffle_epi8(v3, p3));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), _mm256_or_si256(a, b));
     };
     auto advance = [&](uint32_t pixels) __attribute__((target("avx2"))) {
         const __m256i by = _mm256_set1_epi32(int(pixels * step));
@@ -128,13 +141,32 @@ ShadeRun pick_shade_run() {
 
 const ShadeRun shade_run = pick_shade_run();
 
+// Reciprocals for dividing by the pixel counts of rows no wider than the
+// layer: for n >= 2, with m = floor((2^64 - 1) / n) + 1 (at least 2^64 / n
+// and less than 2^64 / n + 1), x * m / 2^64 exceeds x / n by less than
+// x / 2^64, which for x * n < 2^64 never reaches the next integer.
+constexpr int kReciprocalSpans = kLayerWidth;
+constexpr std::array<uint64_t, kReciprocalSpans + 1> kReciprocals = [] {
+    std::array<uint64_t, kReciprocalSpans + 1> m{};
+    for (int n = 2; n <= kReciprocalSpans; ++n) m[n] = ~uint64_t(0) / uint64_t(n) + 1;
+    return m;
+}();
+
+// The colour step of a row: diff * 65536 / n truncated toward zero.
+int64_t span_step(int diff, int n) {
+    if (n > kReciprocalSpans || diff <= -32768 || diff >= 32768) return diff * kOne / n;
+    const uint64_t x = uint64_t(diff < 0 ? -diff : diff) << 16;  // below 2^31
+    const int64_t q = n == 1 ? int64_t(x) : int64_t((static_cast<unsigned __int128>(x) * kReciprocals[n]) >> 64);
+    return diff < 0 ? -q : q;
+}
+
 // A shaded row from left to right: the colour runs from the left colour with
 // a step of the colour difference divided by the pixel count, so the right
 // end falls short of the right colour. Clipped pixels advance the value too.
 void shade_row(uint8_t* row, int left, int right, int left_colour, int right_colour, const ClipRect& c) {
     const int first = std::max(left, c.left), last = std::min(right, c.right);
     if (first > last) return;
-    const int64_t step = (right_colour - left_colour) * kOne / (right - left + 1);
+    const int64_t step = span_step(right_colour - left_colour, right - left + 1);
     const int64_t value = left_colour * kOne + (first - left) * step;
     shade_run(row + first, last - first + 1, uint32_t(value), uint32_t(step));
 }
@@ -156,23 +188,20 @@ void fill_triangle(int16_t layer, Vertex v1, Vertex v2, Vertex v3, uint8_t colou
     auto nothing = [](int) {};
     walk_edge<Shaded>(v1, v2, t.left_x, t.left_colour, c.top, c.bottom, nothing);
     walk_edge<Shaded>(v2, v3, t.left_x, t.left_colour, c.top, c.bottom, nothing);
+    // Each row is final once the long edge has reached it: put in order,
+    // then filled unless its left end is the empty-row marker.
     walk_edge<Shaded>(v1, v3, t.right_x, t.right_colour, c.top, c.bottom, [&](int y) {
         if (t.left_x[y] >= t.right_x[y]) {
             std::swap(t.left_x[y], t.right_x[y]);
             if constexpr (Shaded) std::swap(t.left_colour[y], t.right_colour[y]);
         }
-    });
-
-    // Only rows v1.y..v3.y can hold anything but the empty marker.
-    const int last = std::min(v3.y, c.bottom);
-    for (int y = std::max(v1.y, c.top); y <= last; ++y) {
-        if (t.left_x[y] == kEmptyRow) continue;
+        if (t.left_x[y] == kEmptyRow) return;
         uint8_t* row = p + y * kLayerWidth;
         if constexpr (Shaded)
             shade_row(row, t.left_x[y], t.right_x[y], t.left_colour[y], t.right_colour[y], c);
         else
             fill_run(row, t.left_x[y], t.right_x[y], c, colour);
-    }
+    });
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 // output a table gives each routine's time in that unit beside the fastest
 // peer's, and their ratio.
 //
-//   taskset -c 2 build/bench/peers/twl_peers
+//   taskset -c 2 build/bench/peers/twl_peers --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -99,13 +99,18 @@ struct Tarnwell {
     }
 };
 
-// Seconds per iteration of every run, by benchmark name.
+// Seconds per iteration by benchmark name: the least of its repetitions,
+// the one least disturbed by whatever else the machine runs.
 class Collect : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> seconds;
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.iterations > 0) seconds[r.benchmark_name()] = r.GetAdjustedCPUTime() * 1e-9;
+        for (const Run& r : runs) {
+            if (r.iterations == 0 || r.run_type != Run::RT_Iteration) continue;
+            const double t = r.GetAdjustedCPUTime() * 1e-9;
+            auto [it, fresh] = seconds.try_emplace(r.run_name.function_name, t);
+            if (!fresh) it->second = std::min(it->second, t);
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 };
