@@ -59,4 +59,25 @@ inline void copy_transparent(uint8_t* dst, const uint8_t* src, size_t n) {
     }
 }
 
+// dst[i] = src[i] for a run of at most a row (320 bytes), inline: 16-byte
+// blocks and a last one overlapping the one before, or two smaller ones.
+inline void copy_run(uint8_t* dst, const uint8_t* src, size_t n) {
+    if (n >= 16) {
+        const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + n - 16));
+        for (size_t i = 0; i + 16 < n; i += 16)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + n - 16), last);
+    } else if (n >= 8) {
+        uint64_t a, b;
+        std::memcpy(&a, src, 8), std::memcpy(&b, src + n - 8, 8);
+        std::memcpy(dst, &a, 8), std::memcpy(dst + n - 8, &b, 8);
+    } else if (n >= 4) {
+        uint32_t a, b;
+        std::memcpy(&a, src, 4), std::memcpy(&b, src + n - 4, 4);
+        std::memcpy(dst, &a, 4), std::memcpy(dst + n - 4, &b, 4);
+    } else {
+        for (size_t i = 0; i < n; ++i) dst[i] = src[i];
+    }
+}
+
 }  // namespace twl
