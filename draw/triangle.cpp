@@ -8,6 +8,7 @@
 #include <array>
 #include <utility>
 
+#include "core/cpu_features.h"
 #include "core/resolver.h"
 #include "draw/fill.h"
 
@@ -92,6 +93,7 @@ void shade_run_sse2(uint8_t* dst, int n, uint32_t value, uint32_t step) {
     if (i < n) advance(uint32_t(n - i)), store(dst + n - 16);
 }
 
+#if TWL_X86
 // Byte 2 of each 32-bit value to bytes 4k..4k+3 of its half, for k = 0..3;
 // the rest 0.
 alignas(32) constexpr auto kShadePick = [] {
@@ -131,12 +133,15 @@ __attribute__((target("avx2"))) void shade_run_avx2(uint8_t* dst, int n, uint32_
     for (store(dst); (i += 32) + 32 <= n; store(dst + i)) advance(32);
     if (i < n) advance(uint32_t(n - i)), store(dst + n - 32);
 }
+#endif
 
 using ShadeRun = void (*)(uint8_t*, int, uint32_t, uint32_t);
 
 ShadeRun pick_shade_run() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? shade_run_avx2 : shade_run_sse2;
+#if TWL_X86
+    if (host_has_avx2()) return shade_run_avx2;
+#endif
+    return shade_run_sse2;
 }
 
 const ShadeRun shade_run = pick_shade_run();
@@ -156,7 +161,9 @@ constexpr std::array<uint64_t, kReciprocalSpans + 1> kReciprocals = [] {
 int64_t span_step(int diff, int n) {
     if (n > kReciprocalSpans || diff <= -32768 || diff >= 32768) return diff * kOne / n;
     const uint64_t x = uint64_t(diff < 0 ? -diff : diff) << 16;  // below 2^31
-    const int64_t q = n == 1 ? int64_t(x) : int64_t((static_cast<unsigned __int128>(x) * kReciprocals[n]) >> 64);
+    // The high half of x * m from two 32-bit halves of m; no sum overflows.
+    const uint64_t m = kReciprocals[n];
+    const int64_t q = n == 1 ? int64_t(x) : int64_t((x * (m >> 32) + ((x * uint32_t(m)) >> 32)) >> 32);
     return diff < 0 ? -q : q;
 }
 

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
+#include "core/critical_guard.h"
 #include "core/state.h"
 #include "core/resolver.h"
-#include "files/guard.h"
 #include "files/image_formats.h"
 
 namespace twl {

@@ -2,13 +2,15 @@
 // steps, through the clip box and in the put mode.
 #include <tarnwell/sprite.h>
 
-#include <tmmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cstring>
 
+#include "core/cpu_features.h"
 #include "core/resolver.h"
-#include "sprite/walk.h"
+#include "core/sprite_walk.h"
+#include "sprite/put_kernel.h"
 
 using namespace twl;
 
@@ -28,7 +30,7 @@ struct ScaledRows {
 // blocks of 16 past n). A source row of up to 32 pixels sits in two
 // registers and is sampled 16 pixels a shuffle pair; `picks` are the columns
 // as bytes, 0 behind n.
-__attribute__((target("ssse3"))) void sample_short(const uint8_t* src, unsigned w, const uint8_t* picks, size_t n, uint8_t* out) {
+TWL_TARGET_SSE41 void sample_short(const uint8_t* src, unsigned w, const uint8_t* picks, size_t n, uint8_t* out) {
     alignas(16) uint8_t held[32] = {};
     std::memcpy(held, src, w);
     const __m128i lo = _mm_load_si128(reinterpret_cast<const __m128i*>(held));
@@ -42,23 +44,20 @@ __attribute__((target("ssse3"))) void sample_short(const uint8_t* src, unsigned 
     }
 }
 
-const bool kHaveSsse3 = [] {
-    __builtin_cpu_init();
-    return bool(__builtin_cpu_supports("ssse3"));
-}();
+const bool kHaveSse41 = host_has_sse41();
 
 // Each source row is sampled once into a row buffer, then every output row
 // showing it is put from there.
 template <bool Opaque>
 void put_scaled(uint8_t* dst, const ScaledRows& s) {
-    alignas(16) uint8_t row[320 + 16];
-    alignas(16) uint8_t picks[320 + 16] = {};
-    const bool short_rows = kHaveSsse3 && s.w <= 32;
+    alignas(16) uint8_t row[kLayerWidth + 16];
+    alignas(16) uint8_t picks[kLayerWidth + 16] = {};
+    const bool short_rows = kHaveSse41 && s.w <= 32;
     if (short_rows)
         for (size_t i = 0; i < s.n; ++i) picks[i] = uint8_t(s.column[i]);
     unsigned sampled = ~0u;  // source row now in `row`; a row repeats when the sprite grows
     unsigned sum = unsigned(s.r0) * s.ystep;
-    for (int j = s.r0; j < s.r1; ++j, sum += s.ystep, dst += 320) {
+    for (int j = s.r0; j < s.r1; ++j, sum += s.ystep, dst += kLayerWidth) {
         if (sum >> 7 != sampled) {
             sampled = sum >> 7;
             const uint8_t* src = s.sprite + size_t(sampled) * s.w;
@@ -83,11 +82,11 @@ void TWLsput(int16_t layer, int16_t x, int16_t y, const uint8_t* buffer, int16_t
     const unsigned xstep = w * 128 / unsigned(new_width), ystep = h * 128 / unsigned(new_height);
     const Visible v = visible_part(x, y, new_width, new_height);
     if (v.empty()) return;
-    const size_t n = size_t(v.c1 - v.c0);  // at most 320
-    uint16_t column[320];                  // source column of each visible output column
+    const size_t n = size_t(v.c1 - v.c0);  // at most kLayerWidth
+    uint16_t column[kLayerWidth];          // source column of each visible output column
     for (unsigned i = 0, sum = unsigned(v.c0) * xstep; i < n; ++i, sum += xstep) column[i] = uint16_t(sum >> 7);
     const ScaledRows rows{buffer + 4, w, ystep, v.r0, v.r1, n, column};
-    uint8_t* dst = pixels + (y + v.r0) * 320 + (x + v.c0);
+    uint8_t* dst = pixels + (y + v.r0) * kLayerWidth + (x + v.c0);
     if (state().put_mode != 0) put_scaled<true>(dst, rows);
     else put_scaled<false>(dst, rows);
 }
@@ -142,10 +141,10 @@ void put_turned(uint8_t* pixels, int x, int y, const uint8_t* buffer, const Visi
     const uint8_t* sprite = buffer + 4;
     const int n = v.c1 - v.c0;
     uint32_t su = u0 + uint32_t(v.c0) * kc - uint32_t(v.r0) * ks, sv = v0 + uint32_t(v.c0) * ks + uint32_t(v.r0) * kc;
-    uint8_t* dst = pixels + (y + v.r0) * 320 + (x + v.c0);
+    uint8_t* dst = pixels + (y + v.r0) * kLayerWidth + (x + v.c0);
     const uint64_t du = uint64_t(int64_t(int32_t(kc))), dt = uint64_t(int64_t(int32_t(ks)));
     const Axis across(int32_t(kc), 256 * w, n), down(int32_t(ks), 256 * h, n);
-    for (int j = v.r0; j < v.r1; ++j, su -= ks, sv += kc, dst += 320) {
+    for (int j = v.r0; j < v.r1; ++j, su -= ks, sv += kc, dst += kLayerWidth) {
         // Along a row the source moves on a straight line, so the positions
         // that sample inside the sprite form one run; the others stay as they are.
         int first, end, first_v, end_v;
