@@ -2,6 +2,7 @@
 // failures (missing, device errors, files that end early) and files from
 // and for ImageMagick.
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -50,6 +51,19 @@ struct ImageTest : ImageFolder, MachineTest {
         uint8_t* p = layer(l);
         for (int i = 0; i < 64000; ++i) p[i] = uint8_t(i < 32000 ? (i / (1 + (i >> 9) % 70)) * 37 : i * 13 + i / 320);
         std::fill(p + 639, p + 1300, 200);
+    }
+
+    // The painted picture saved in the three forms, as their files' bytes:
+    // screen dump, BMP, PCX.
+    std::array<Bytes, 3> saved_forms(const Bytes& pal) {
+        paint(1);
+        std::array<Bytes, 3> files;
+        const char* names[3] = {"FULL.DMP", "FULL.BMP", "FULL.PCX"};
+        for (int16_t f = 0; f < 3; ++f) {
+            EXPECT_EQ(TWLsaveimage(1, names[f], pal.data(), f), 0);
+            files[size_t(f)] = read_host(names[f]);
+        }
+        return files;
     }
 
     std::string dir;
@@ -313,12 +327,7 @@ TEST_F(ImageTest, DeviceErrorsFailWithoutPromptAndTheVectorComesBack) {
 }
 
 TEST_F(ImageTest, FilesThatEndEarlyAreTwoAndStoreNoMore) {
-    const Bytes pal = test_palette();
-    paint(1);
-    ASSERT_EQ(TWLsaveimage(1, "FULL.DMP", pal.data(), 0), 0);
-    ASSERT_EQ(TWLsaveimage(1, "FULL.BMP", pal.data(), 1), 0);
-    ASSERT_EQ(TWLsaveimage(1, "FULL.PCX", pal.data(), 2), 0);
-    const Bytes dmp = read_host("FULL.DMP"), bmp = read_host("FULL.BMP"), pcx = read_host("FULL.PCX");
+    const auto [dmp, bmp, pcx] = saved_forms(test_palette());
     struct Case {
         const char* what;
         const Bytes& full;
@@ -469,13 +478,8 @@ Bytes pcx_with_run_at(size_t run_at) {
 }
 
 TEST_F(BlockTest, LoadsMatchReadingOneByteAtATimeAtEveryCut) {
-    const Bytes pal = test_palette();
-    paint(1);
-    ASSERT_EQ(TWLsaveimage(1, "FULL.DMP", pal.data(), 0), 0);
-    ASSERT_EQ(TWLsaveimage(1, "FULL.BMP", pal.data(), 1), 0);
-    ASSERT_EQ(TWLsaveimage(1, "FULL.PCX", pal.data(), 2), 0);
-    std::vector<std::pair<std::string, Bytes>> files = {
-        {"dump", read_host("FULL.DMP")}, {"BMP", read_host("FULL.BMP")}, {"PCX", read_host("FULL.PCX")}};
+    const std::array<Bytes, 3> saved = saved_forms(test_palette());
+    std::vector<std::pair<std::string, Bytes>> files = {{"dump", saved[0]}, {"BMP", saved[1]}, {"PCX", saved[2]}};
     const size_t headers = files.size();
     // Run bytes right before, on and behind the block boundaries.
     for (size_t at : {32766, 32767, 32768, 65535, 65536}) files.push_back({"PCX run at " + std::to_string(at), pcx_with_run_at(at)});

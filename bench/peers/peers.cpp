@@ -7,11 +7,8 @@
 //   taskset -c 2 build/bench/peers/twl_peers --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <memory>
 
@@ -26,23 +23,12 @@ namespace {
 
 constexpr const char* kMemcpy = "memcpy 64000";
 
-// The library on a machine whose drive C: is a temporary folder holding the
-// picture in both forms.
-struct Tarnwell {
-    std::string dir;
-    std::unique_ptr<pc::Machine> machine;
-    std::unique_ptr<twl::Program> program;
+// The library on a machine whose drive C: holds the picture in both forms.
+struct Tarnwell : bench::DiskMachine {
     std::vector<uint8_t> s21, s16, s73, palette = std::vector<uint8_t>(768);
     peers::Inputs in;
 
-    Tarnwell() {
-        char tmpl[] = "/tmp/twl_peers_XXXXXX";
-        dir = mkdtemp(tmpl);
-        pc::MachineConfig cfg;
-        cfg.disk.drives = {pc::DriveConfig{'C', dir}};
-        machine = std::make_unique<pc::Machine>(cfg);
-        program = std::make_unique<twl::Program>(*machine);
-        TWLinit(4, 0);
+    Tarnwell() : DiskMachine("/tmp/twl_peers_") {
         TWLinitbmap();
         // About half the pixels 0, in runs of varying length, as a drawn
         // picture has; the colours of the image benchmark.
@@ -60,7 +46,6 @@ struct Tarnwell {
         in.bmp_path = dir + "/PIC.BMP";
         s21 = sprite(21, 21), s16 = sprite(16, 16), s73 = sprite(73, 9);
     }
-    ~Tarnwell() { std::filesystem::remove_all(dir); }
     std::vector<uint8_t> sprite(int w, int h) {
         std::vector<uint8_t> b(TWLsize(0, 0, int16_t(w - 1), int16_t(h - 1)));
         TWLget(1, 0, 0, int16_t(w - 1), int16_t(h - 1), b.data());
