@@ -28,19 +28,16 @@ struct EdgeTables {
     int16_t *left_x, *right_x, *left_colour, *right_colour;
 };
 
-// Walks the edge a -> b (a.y <= b.y) into xs, and into cs when shaded, for the
-// rows between top and bottom, and calls done(y) after each row written. A
-// flat edge gives its first vertex. Steps are 16.16 quotients truncated toward
+// Walks the edge a -> b (a.y <= b.y) over the rows between top and bottom,
+// calling row(y, x, colour) with each row's integer parts (colour 0 when not
+// shaded). A flat edge gives its first vertex. Steps are 16.16 quotients truncated toward
 // zero; each row gets the integer part, rounded down. Values are kept in 64
 // bits so that differences beyond 16 bits cannot overflow, and a row's value
 // is computed directly, so rows above the clip box cost nothing.
-template <bool Shaded, class Done>
-void walk_edge(const Vertex& a, const Vertex& b, int16_t* xs, int16_t* cs, int top, int bottom, Done&& done) {
+template <bool Shaded, class Row>
+void walk_edge(const Vertex& a, const Vertex& b, int top, int bottom, Row&& row) {
     if (a.y == b.y) {
-        if (a.y < top || a.y > bottom) return;
-        xs[a.y] = int16_t(a.x);
-        if constexpr (Shaded) cs[a.y] = int16_t(a.colour);
-        done(a.y);
+        if (a.y >= top && a.y <= bottom) row(a.y, int16_t(a.x), int16_t(a.colour));
         return;
     }
     const int first = std::max(a.y, top), last = std::min(b.y, bottom);
@@ -52,13 +49,9 @@ void walk_edge(const Vertex& a, const Vertex& b, int16_t* xs, int16_t* cs, int t
     [[maybe_unused]] int64_t c = a.colour * kOne + skipped * c_step;
     for (int y = first; y <= last; ++y) {
         // The integer part lies between the two ends, so it fits the table.
-        xs[y] = int16_t(x >> 16);
+        row(y, int16_t(x >> 16), Shaded ? int16_t(c >> 16) : int16_t(0));
         x += x_step;
-        if constexpr (Shaded) {
-            cs[y] = int16_t(c >> 16);
-            c += c_step;
-        }
-        done(y);
+        if constexpr (Shaded) c += c_step;
     }
 }
 
@@ -192,22 +185,25 @@ void fill_triangle(int16_t layer, Vertex v1, Vertex v2, Vertex v3, uint8_t colou
     std::fill_n(t.left_x, kLayerHeight, kEmptyRow);
     const ClipRect c = clip_rect();
 
-    auto nothing = [](int) {};
-    walk_edge<Shaded>(v1, v2, t.left_x, t.left_colour, c.top, c.bottom, nothing);
-    walk_edge<Shaded>(v2, v3, t.left_x, t.left_colour, c.top, c.bottom, nothing);
+    const auto short_edge = [&](int y, int16_t x, int16_t colour) {
+        t.left_x[y] = x;
+        if constexpr (Shaded) t.left_colour[y] = colour;
+    };
+    walk_edge<Shaded>(v1, v2, c.top, c.bottom, short_edge);
+    walk_edge<Shaded>(v2, v3, c.top, c.bottom, short_edge);
     // Each row is final once the long edge has reached it: put in order,
     // then filled unless its left end is the empty-row marker.
-    walk_edge<Shaded>(v1, v3, t.right_x, t.right_colour, c.top, c.bottom, [&](int y) {
-        if (t.left_x[y] >= t.right_x[y]) {
-            std::swap(t.left_x[y], t.right_x[y]);
-            if constexpr (Shaded) std::swap(t.left_colour[y], t.right_colour[y]);
-        }
-        if (t.left_x[y] == kEmptyRow) return;
+    walk_edge<Shaded>(v1, v3, c.top, c.bottom, [&](int y, int16_t right, int16_t right_colour) {
+        int16_t left = t.left_x[y], left_colour = Shaded ? t.left_colour[y] : int16_t(0);
+        if (left >= right) std::swap(left, right), std::swap(left_colour, right_colour);
+        t.left_x[y] = left, t.right_x[y] = right;
+        if constexpr (Shaded) t.left_colour[y] = left_colour, t.right_colour[y] = right_colour;
+        if (left == kEmptyRow) return;
         uint8_t* row = p + y * kLayerWidth;
         if constexpr (Shaded)
-            shade_row(row, t.left_x[y], t.right_x[y], t.left_colour[y], t.right_colour[y], c);
+            shade_row(row, left, right, left_colour, right_colour, c);
         else
-            fill_run(row, t.left_x[y], t.right_x[y], c, colour);
+            fill_run(row, left, right, c, colour);
     });
 }
 
