@@ -150,14 +150,15 @@ constexpr std::array<uint64_t, kReciprocalSpans + 1> kReciprocals = [] {
     return m;
 }();
 
-// The colour step of a row: diff * 65536 / n truncated toward zero.
-int64_t span_step(int diff, int n) {
-    if (n > kReciprocalSpans || diff <= -32768 || diff >= 32768) return diff * kOne / n;
+// The colour step of a row, diff * 65536 / n truncated toward zero, in its
+// low 32 bits (all the row needs).
+uint32_t span_step(int diff, int n) {
+    if (n > kReciprocalSpans || diff <= -32768 || diff >= 32768) return uint32_t(diff * kOne / n);
     const uint64_t x = uint64_t(diff < 0 ? -diff : diff) << 16;  // below 2^31
-    // The high half of x * m from two 32-bit halves of m; no sum overflows.
     const uint64_t m = kReciprocals[n];
-    const int64_t q = n == 1 ? int64_t(x) : int64_t((x * (m >> 32) + ((x * uint32_t(m)) >> 32)) >> 32);
-    return diff < 0 ? -q : q;
+    // The high half of x * m from two 32-bit halves of m; no sum overflows.
+    const uint64_t q = n == 1 ? x : (x * (m >> 32) + ((x * uint32_t(m)) >> 32)) >> 32;
+    return diff < 0 ? uint32_t(0 - q) : uint32_t(q);
 }
 
 // A shaded row from left to right: the colour runs from the left colour with
@@ -166,9 +167,9 @@ int64_t span_step(int diff, int n) {
 void shade_row(uint8_t* row, int left, int right, int left_colour, int right_colour, const ClipRect& c) {
     const int first = std::max(left, c.left), last = std::min(right, c.right);
     if (first > last) return;
-    const int64_t step = span_step(right_colour - left_colour, right - left + 1);
-    const int64_t value = left_colour * kOne + (first - left) * step;
-    shade_run(row + first, last - first + 1, uint32_t(value), uint32_t(step));
+    const uint32_t step = span_step(right_colour - left_colour, right - left + 1);
+    const uint32_t value = uint32_t(left_colour) * 65536u + uint32_t(first - left) * step;
+    shade_run(row + first, last - first + 1, value, step);
 }
 
 template <bool Shaded>
