@@ -81,6 +81,9 @@ State::State() {
     fill_pcx_header(pcx_header);
     fill_scan_tables(scan_plain, scan_shifted);
     std::memcpy(default_pointer, kArrow, sizeof default_pointer);
+    // The card's first passes play these before any block was mixed: silence.
+    std::memset(dma_space, 0x80, sizeof dma_space);
+    std::memset(next_block, 0x80, sizeof next_block);
     // Entry (s, v) = 128 + (s - 128) * v / 31, rounded to nearest.
     for (int s = 0; s < 256; ++s)
         for (int v = 0; v < 32; ++v) {

@@ -15,7 +15,8 @@ Machine::Machine(MachineConfig cfg)
       cpu_(cfg_.cpu),
       ems_(cfg_.ems),
       dos_(cfg_.dos),
-      disk_(cfg_.disk) {
+      disk_(cfg_.disk),
+      sound_blaster_(cfg_.sound) {
     for (int n = 0; n < 256; ++n) memory_.set_vector(uint8_t(n), kIretStub);
     pic_.attach(*this);
     vga_.attach(*this);
@@ -24,6 +25,9 @@ Machine::Machine(MachineConfig cfg)
     ems_.attach(*this);
     dos_.attach(*this);
     disk_.attach(*this);
+    // Sound.
+    dma_.attach(*this);
+    if (cfg_.sound.present) sound_blaster_.attach(*this);
 }
 
 bool Machine::call(FarAddr at, Regs& r) {

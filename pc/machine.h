@@ -21,6 +21,7 @@
 #include "pc/cpu.h"
 #include "pc/device.h"
 #include "pc/disk.h"
+#include "pc/dma.h"
 #include "pc/dos.h"
 #include "pc/ems.h"
 #include "pc/frontend.h"
@@ -29,6 +30,7 @@
 #include "pc/pic.h"
 #include "pc/ports.h"
 #include "pc/regs.h"
+#include "pc/soundblaster.h"
 #include "pc/vga.h"
 
 namespace pc {
@@ -38,6 +40,8 @@ struct MachineConfig {
     EmsConfig ems;
     DosConfig dos;
     DiskConfig disk;
+    // Sound: the card (its base port, IRQ, DMA channel, DSP version, or none).
+    SoundBlasterConfig sound;
     bool virtual_time = true;
 };
 
@@ -68,6 +72,9 @@ public:
     Bios& bios() { return bios_; }
     Vga& vga() { return vga_; }
     Keyboard& keyboard() { return keyboard_; }
+    // Sound: the DMA controller and the sound card.
+    Dma& dma() { return dma_; }
+    SoundBlaster& sound_blaster() { return sound_blaster_; }
 
     // Port I/O: one bus access each.
     uint8_t in(uint16_t port) {
@@ -111,6 +118,7 @@ public:
     void interrupt(uint8_t n, Regs& r);
 
     void set_front_end(FrontEnd* fe) { front_end_ = fe; }
+    FrontEnd* front_end() const { return front_end_; }
     // Hands every retrace start passed since the last one to the front end.
     void present_due_frames();
     uint64_t frames_presented() const { return frames_presented_; }
@@ -146,6 +154,9 @@ private:
     Ems ems_;
     Dos dos_;
     Disk disk_;
+    // Sound.
+    Dma dma_;
+    SoundBlaster sound_blaster_;
 
     std::vector<Device*> devices_;
     std::unordered_map<uint32_t, Code> code_;
