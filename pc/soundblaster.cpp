@@ -63,6 +63,7 @@ void SoundBlaster::out(uint16_t port, uint8_t v) {
 }
 
 void SoundBlaster::reset() {
+    ++resets_;
     flush_audio();
     replies_.clear();
     args_needed_ = args_got_ = 0;

@@ -52,6 +52,7 @@ public:
     Nanos sample_period() const { return Nanos{(256 - time_constant_) * 1000}; }
     bool playing() const { return playing_ && !halted_; }
     bool speaker_on() const { return speaker_; }
+    unsigned resets() const { return resets_; }
     unsigned interrupts_raised() const { return irqs_raised_; }
     // Blocks that ended while the previous interrupt was still not acknowledged.
     unsigned interrupts_lost() const { return irqs_lost_; }
@@ -94,7 +95,7 @@ private:
     Nanos halted_left_{0};       // time to the next byte when halted
     uint32_t block_left_ = 0;    // bytes until the block's interrupt
     bool irq_pending_ = false;   // raised and not yet acknowledged at +0Eh
-    unsigned irqs_raised_ = 0, irqs_lost_ = 0;
+    unsigned irqs_raised_ = 0, irqs_lost_ = 0, resets_ = 0;
     uint64_t samples_played_ = 0;
     std::vector<uint8_t> audio_;  // played and not yet handed to the front end
     Nanos audio_start_{0};

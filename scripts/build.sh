@@ -15,7 +15,7 @@ cd "$(dirname "$0")/.."
 
 jobs=2
 base_packages="cmake ninja-build g++ libsdl2-dev libgtest-dev libbenchmark-dev libpng-dev"
-test_packages="xvfb xdotool imagemagick"
+test_packages="xvfb xdotool imagemagick sox"
 
 # Checks (and as root installs) the packages named in $@.
 need_packages() {
