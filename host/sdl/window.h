@@ -1,5 +1,6 @@
 // The window front end: shows the machine's screen in an SDL2 window at each
-// retrace and turns host key events into the keyboard's scan-code bytes.
+// retrace, turns host key events into the keyboard's scan-code bytes and
+// plays what the sound card played.
 //
 //   pc::Machine machine(cfg);                  // cfg.virtual_time = false
 //   host::SdlFrontEnd window({.title = "TWLDEMO2"});
@@ -15,6 +16,7 @@
 #include <unordered_set>
 
 #include "host/frame_image.h"
+#include "host/sdl/audio.h"
 #include "pc/frontend.h"
 
 struct SDL_Window;
@@ -44,6 +46,8 @@ public:
 
     void present(const pc::Frame& frame) override;
     void pump(pc::Machine& machine) override;
+    void audio(const pc::AudioBlock& block) override { sound_.play(block); }
+    const SdlAudio& sound() const { return sound_; }
 
     // The program has ended: the window keeps the last frame until it is
     // closed or a key is pressed, which switches the machine off.
@@ -75,6 +79,7 @@ private:
     std::unordered_set<int> held_;     // host scan codes passed down and not yet up
     bool close_on_key_ = false;
     std::chrono::steady_clock::time_point next_poll_{};
+    SdlAudio sound_;
 };
 
 }  // namespace host
