@@ -104,8 +104,10 @@ void Machine::safe_point() {
     next_safe_point_ = earliest_event();
 }
 
-Nanos Machine::earliest_event() const {
-    Nanos t = std::min(next_frame_time_, next_pump_);
+Nanos Machine::earliest_event() const { return std::min({next_frame_time_, next_pump_, next_device_event()}); }
+
+Nanos Machine::next_device_event() const {
+    Nanos t = kNever;
     for (const Device* d : devices_) t = std::min(t, d->next_event());
     return t;
 }

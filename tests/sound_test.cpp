@@ -195,8 +195,8 @@ struct BlasterCase {
     const char* text;  // nullptr: no variable
     int16_t base, irq, dma;
     int16_t result;
-    uint16_t want_base;
-    uint8_t want_irq, want_dma;
+    uint16_t want_base = 0;
+    uint8_t want_irq = 0, want_dma = 0;
 };
 
 struct Blaster : SoundTest, ::testing::WithParamInterface<BlasterCase> {

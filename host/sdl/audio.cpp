@@ -43,13 +43,13 @@ void SdlAudio::play(const pc::AudioBlock& block) {
     if (device_ == 0 || block.count == 0 || block.period.count() <= 0) return;
     uint32_t queued = queued_frames();
     if (queued == 0) {
-        // Starting, or again after the card stopped: begin half a queue
-        // ahead, from silence, so the first chunks do not run dry.
+        // Starting, or again after the card stopped: begin a whole queue
+        // ahead, from silence, so the chunks that follow never run dry.
         resampler_.reset();
         correction_ = 1.0;
-        std::vector<float> lead(size_t(kTargetFrames / 2) * 2, 0.0f);
+        std::vector<float> lead(size_t(kTargetFrames) * 2, 0.0f);
         SDL_QueueAudio(device_, lead.data(), uint32_t(lead.size() * sizeof(float)));
-        queued = kTargetFrames / 2;
+        queued = kTargetFrames;
     } else if (queued > 4 * kTargetFrames) {
         // Far behind (the host stalled): what is queued is stale.
         SDL_ClearQueuedAudio(device_);

@@ -30,8 +30,8 @@ public:
 
     // Latency kept in the queue, in device frames, on top of the device's
     // own buffer of kDeviceFrames.
-    static constexpr uint32_t kDeviceFrames = 256;
-    static constexpr uint32_t kTargetFrames = 512;
+    static constexpr uint32_t kDeviceFrames = 240;  // 5 ms at 48 kHz
+    static constexpr uint32_t kTargetFrames = 768;
 
 private:
     void open();
