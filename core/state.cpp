@@ -90,6 +90,7 @@ State::State() {
             int n = (s - 128) * v;
             int q = n >= 0 ? (2 * n + 31) / 62 : -((-2 * n + 31) / 62);
             volume_table[s * 32 + v] = uint8_t(128 + q);
+            volume_columns[v][s] = int16_t(q);
         }
     for (int i = 0; i < 256; ++i) cosine[i] = int16_t(std::lround(256.0 * std::cos(2.0 * M_PI * i / 256.0)));
 }

@@ -105,6 +105,7 @@ struct State {
     int16_t mix_accumulator[256] = {};
     uint8_t next_block[256];      // starts silent (80h)
     uint8_t volume_table[256 * 32];
+    int16_t volume_columns[32][256];  // the volume table by volume, less 128: what a sample adds to the mix
 
     // Triangles and rotation.
     int16_t edge_tables[4][200] = {};

@@ -26,7 +26,7 @@ void mix_voices(State& s) {
         const Voice& voice = s.voices[v];
         if (voice.slot == 0) continue;
         map_slot(s, voice.slot);
-        mix_voice(s.mix_accumulator, mem.span(s.window_seg, voice.position, kBlock), s.volume_table, voice.volume);
+        mix_voice(s.mix_accumulator, mem.span(s.window_seg, voice.position, kBlock), s.volume_columns[voice.volume & 31]);
     }
 }
 
@@ -51,9 +51,8 @@ void advance_voices(State& s) {
 
 }  // namespace
 
-void mix_voice(int16_t* acc, const uint8_t* samples, const uint8_t* table, uint16_t volume) {
-    const uint8_t* column = table + (volume & 31);
-    for (int i = 0; i < kBlock; ++i) acc[i] = int16_t(acc[i] + column[samples[i] * 32] - 128);
+void mix_voice(int16_t* __restrict acc, const uint8_t* __restrict samples, const int16_t* __restrict column) {
+    for (int i = 0; i < kBlock; ++i) acc[i] = int16_t(acc[i] + column[samples[i]]);
 }
 
 void finish_block(const int16_t* acc, uint8_t* block) {

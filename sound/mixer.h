@@ -10,9 +10,10 @@ struct State;
 // The handler, run on the card's IRQ after every 256 samples.
 void sound_interrupt();
 
-// Adds the 256 samples at `samples`, each through the volume table at
-// `volume`, less 128, to the accumulator.
-void mix_voice(int16_t* accumulator, const uint8_t* samples, const uint8_t* volume_table, uint16_t volume);
+// Adds the 256 samples at `samples`, each through one volume's column of the
+// volume table (State::volume_columns: the entries less 128), to the
+// accumulator.
+void mix_voice(int16_t* accumulator, const uint8_t* samples, const int16_t* column);
 // Accumulator entry + 128, clamped to 0..255, for each of the 256 entries.
 void finish_block(const int16_t* accumulator, uint8_t* block);
 

@@ -472,8 +472,10 @@ TEST_F(SoundTest, VolumeTableEntries) {
     for (int s = 0; s < 256; ++s) {
         EXPECT_EQ(t[s * 32 + 31], s);
         EXPECT_EQ(t[s * 32 + 0], 128);
-        for (int v = 0; v < 32; ++v)
+        for (int v = 0; v < 32; ++v) {
             ASSERT_EQ(t[s * 32 + v], int(128 + std::lround((s - 128) * v / 31.0))) << s << " " << v;
+            ASSERT_EQ(st().volume_columns[v][s], t[s * 32 + v] - 128) << "the mixer's view of the table";
+        }
     }
 }
 
@@ -493,7 +495,7 @@ TEST_F(SoundTest, MixingThroughTheTableWithClamping) {
         for (Voice v : c.voices) {
             uint8_t samples[256];
             std::fill(samples, samples + 256, v.sample);
-            twl::mix_voice(acc, samples, st().volume_table, v.volume);
+            twl::mix_voice(acc, samples, st().volume_columns[v.volume]);
         }
         uint8_t block[256];
         twl::finish_block(acc, block);
