@@ -77,6 +77,13 @@ struct SoundTest : MachineTest {
     host::HeadlessFrontEnd screen;
 };
 
+// A table case's name for the test list: its description, in letters and digits.
+constexpr auto case_name = [](const auto& info) {
+    std::string n = info.param.what;
+    std::replace_if(n.begin(), n.end(), [](char ch) { return !std::isalnum(uint8_t(ch)); }, '_');
+    return n;
+};
+
 // ---- install: result codes and what the card sees ----
 
 struct InstallCase {
@@ -116,11 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                       InstallCase{"DMA 4", {}, 2, 1, 0x220, 7, 4, 4, false},
                       InstallCase{"DMA -1", {}, 2, 1, 0x220, 7, -1, 4, false},
                       InstallCase{"IRQ 9", {}, 2, 1, 0x220, 9, 1, 6, false}),
-    [](const auto& info) {
-        std::string n = info.param.what;
-        std::replace_if(n.begin(), n.end(), [](char ch) { return !std::isalnum(uint8_t(ch)); }, '_');
-        return n;
-    });
+    case_name);
 
 TEST_F(SoundTest, InstallSendsItsCommandsAndProgramsTheDma) {
     ASSERT_EQ(TWLinit(2, 1), 0);
@@ -304,11 +307,7 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"slot 3 of 2", [] { return wav({}); }, 3, 6},
         LoadCase{"slot 0", [] { return wav({}); }, 0, 6},
         LoadCase{"slot -1", [] { return wav({}); }, -1, 6}),
-    [](const auto& info) {
-        std::string n = info.param.what;
-        std::replace_if(n.begin(), n.end(), [](char ch) { return !std::isalnum(uint8_t(ch)); }, '_');
-        return n;
-    });
+    case_name);
 
 TEST_F(SoundTest, LoadersRefuseSlotsWithoutExpandedMemory) {
     ASSERT_EQ(TWLinit(0, 0), 0);
