@@ -25,8 +25,10 @@
 #include "pc/dos.h"
 #include "pc/ems.h"
 #include "pc/frontend.h"
+#include "pc/gameport.h"
 #include "pc/keyboard.h"
 #include "pc/memory.h"
+#include "pc/mouse.h"
 #include "pc/pic.h"
 #include "pc/ports.h"
 #include "pc/regs.h"
@@ -40,6 +42,9 @@ struct MachineConfig {
     EmsConfig ems;
     DosConfig dos;
     DiskConfig disk;
+    // Input devices: the mouse driver and the game port.
+    MouseConfig mouse;
+    GamePortConfig gameport;
     // Sound: the card (its base port, IRQ, DMA channel, DSP version, or none).
     SoundBlasterConfig sound;
     bool virtual_time = true;
@@ -72,6 +77,9 @@ public:
     Bios& bios() { return bios_; }
     Vga& vga() { return vga_; }
     Keyboard& keyboard() { return keyboard_; }
+    // Input devices.
+    Mouse& mouse() { return mouse_; }
+    GamePort& gameport() { return gameport_; }
     // Sound: the DMA controller and the sound card.
     Dma& dma() { return dma_; }
     SoundBlaster& sound_blaster() { return sound_blaster_; }
@@ -156,6 +164,9 @@ private:
     Ems ems_;
     Dos dos_;
     Disk disk_;
+    // Input devices.
+    Mouse mouse_;
+    GamePort gameport_;
     // Sound.
     Dma dma_;
     SoundBlaster sound_blaster_;

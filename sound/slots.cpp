@@ -5,7 +5,7 @@
 
 #include "core/resolver.h"
 #include "core/state.h"
-#include "files/guard.h"
+#include "core/critical_guard.h"
 #include "files/image_file.h"
 
 namespace twl {
