@@ -12,6 +12,7 @@
 
 #include "fixture.h"
 #include "host/headless/headless.h"
+#include "run/options.h"
 #include "sound/card.h"
 #include "sound/mixer.h"
 #include "temp_dir.h"
@@ -237,6 +238,29 @@ INSTANTIATE_TEST_SUITE_P(Table, Blaster,
                                            BlasterCase{"", -1, -1, -1, 5},
                                            BlasterCase{nullptr, -1, -1, -1, 5},
                                            BlasterCase{nullptr, 0x220, 5, 1, 0, 0x220, 5, 1}));
+
+TEST(SoundOptions, CommandLineSetsTheCardAndItsBlaster) {
+    auto parse = [](std::vector<std::string> args) { return twl_run::parse_options(args, "."); };
+    auto blaster = [](const twl_run::Options& o) {
+        auto it = o.machine.dos.environment.find("BLASTER");
+        return it == o.machine.dos.environment.end() ? std::string("(none)") : it->second;
+    };
+    EXPECT_EQ(blaster(parse({})), "A220 I7 D1 T4");
+    twl_run::Options o = parse({"--sb-base", "240", "--sb-irq", "5", "--sb-dma", "3", "--sb-version", "4.05"});
+    EXPECT_EQ(o.machine.sound.base, 0x240);
+    EXPECT_EQ(o.machine.sound.version, 0x0405);
+    EXPECT_EQ(blaster(o), "A240 I5 D3 T6");
+    EXPECT_EQ(blaster(parse({"--sb-version", "2.01"})), "A220 I7 D1 T3");
+    EXPECT_EQ(blaster(parse({"--no-sound"})), "(none)");
+    EXPECT_FALSE(parse({"--no-sound"}).machine.sound.present);
+    EXPECT_EQ(blaster(parse({"--blaster", "A280 I2"})), "A280 I2");
+    EXPECT_EQ(blaster(parse({"--blaster="})), "");
+    EXPECT_EQ(parse({"--headless", "--audio", "x.wav"}).audio_file, "x.wav");
+    for (std::vector<std::string> bad : {std::vector<std::string>{"--audio", "x.wav"}, {"--sb-irq", "8"}, {"--sb-dma", "4"},
+                                         {"--sb-base", "221"}, {"--sb-base", "zz"}, {"--sb-version", "5.00"},
+                                         {"--sb-version", "3"}, {"--sb-version", "0.50"}})
+        EXPECT_THROW(parse(bad), std::invalid_argument) << bad[0] << " " << bad[1];
+}
 
 // ---- rate and master volume ----
 
