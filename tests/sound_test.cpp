@@ -652,6 +652,8 @@ TEST_F(SoundTest, WavFromSoxPlaysBackSampleExact) {
     const size_t heard_size = (samples.size() + 255) / 256 * 256;
 
     install(1);
+    ASSERT_TRUE(sox("-n -r 11025 -b 8 -e unsigned -c 2 STEREO.WAV synth 0.1 sine 440"));
+    EXPECT_EQ(TWLloadsound(1, "STEREO.WAV"), 4);
     ASSERT_EQ(TWLloadsound(1, "TONE.WAV"), 0);
     TWLplaysound(1, 1, 0);
     unsigned start = interrupts();
