@@ -89,7 +89,10 @@ int16_t TWLinstallsound(int16_t voices, int16_t base, int16_t irq, int16_t dma) 
     if (s.page_count == 0 || s.slot_count == 0) return 1;
     if (s.sound_installed == 1) return 0;
 
+    // No voice is counted active from here on, so none stays busy: a voice
+    // left playing by an earlier install would end uncounted.
     s.active_voices = 0;
+    for (Voice& v : s.voices) v.slot = 0;
     s.sb_base = uint16_t(base);
     s.sb_irq = uint8_t(irq);
     s.sb_irq_bit = uint8_t(1u << (irq & 7));

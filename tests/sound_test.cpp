@@ -443,6 +443,21 @@ TEST_F(SoundTest, PlayRestartsBusyVoicesAndStopKeepsTheCount) {
     EXPECT_EQ(st().active_voices, 1);
 }
 
+TEST_F(SoundTest, InstallingAgainLeavesNoVoiceBusyUncounted) {
+    install(1);
+    file("S.WAV", wav(Bytes(600, 0x90)));
+    ASSERT_EQ(TWLloadsound(1, "S.WAV"), 0);
+    TWLsetvoicevol(1, 9);
+    TWLplaysound(1, 1, 1);
+    TWLremovesound();
+    ASSERT_EQ(TWLinstallsound(8, 0x220, 7, 1), 0);
+    EXPECT_EQ(TWLvoicebusy(1), 0);
+    EXPECT_EQ(st().voices[1].volume, 9);
+    TWLplaysound(1, 2, 0);
+    EXPECT_EQ(busy_interrupts(2), 4u);
+    EXPECT_EQ(st().active_voices, 0);
+}
+
 TEST_F(SoundTest, PlayNeedsTheCard) {
     ASSERT_EQ(TWLinit(2, 1), 0);
     TWLplaysound(1, 1, 0);

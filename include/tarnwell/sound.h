@@ -39,7 +39,8 @@ TWL_BEGIN_DECLS
 
 /* Resets the DSP at `base`, checks its version, hooks interrupt irq + 8,
  * programs DMA channel `dma` for the 256-byte buffer and starts output at
- * the stored rate. The busy voices are forgotten (none is counted active).
+ * the stored rate. Voices still busy from an earlier install become idle
+ * (their volumes are kept).
  * Returns 0 output runs (also when it already ran: nothing changes then),
  * 1 TWLinit gave no sound slots, 2 the DSP did not answer its reset with
  * AAh, 3 the DSP version is below 2.00, 4 the DMA channel is not 0..3,
