@@ -654,6 +654,22 @@ TEST_F(SoundTest, CardPlaysTheMixingRuleSampleExact) {
     EXPECT_EQ(screen.audio_rate(), 10989u);
 }
 
+TEST_F(SoundTest, WaitingForRetracesLetsEveryInterruptIn) {
+    install(1);
+    TWLsetfrequency(22728);  // a block every 11.3 ms, shorter than a frame
+    file("S.WAV", wav(Bytes(20000, 0xC0)));
+    ASSERT_EQ(TWLloadsound(1, "S.WAV"), 0);
+    TWLplaysound(1, 1, 0);
+    TWLwait(70);
+    EXPECT_EQ(card().interrupts_lost(), 0u);
+    EXPECT_GE(interrupts(), 85u);
+    // Every block the card played came from the mixer: no stale buffer played twice.
+    const Bytes& a = screen.audio();
+    size_t from = size_t(std::find(a.begin(), a.end(), 0xC0) - a.begin());
+    ASSERT_LT(from + 40 * 256, a.size());
+    EXPECT_TRUE(std::all_of(a.begin() + std::ptrdiff_t(from), a.begin() + std::ptrdiff_t(from + 40 * 256), [](uint8_t b) { return b == 0xC0; }));
+}
+
 TEST_F(SoundTest, WavFromSoxPlaysBackSampleExact) {
     if (!sox("-n -r 11025 -b 8 -e unsigned -c 1 TONE.WAV synth 0.1 sine 440 vol 0.8")) GTEST_SKIP() << "sox is not installed";
     std::ifstream in(dir->path / "TONE.WAV", std::ios::binary);
