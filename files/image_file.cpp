@@ -21,6 +21,19 @@ bool ImageFile::create(const char* name) {
 
 void ImageFile::close() { machine().disk().close_file(handle_); }
 
+ImageFile::Io ImageFile::read(uint8_t* dst, uint16_t n) {
+    pc::DosResult r = machine().disk().read_file(handle_, dst, n);
+    if (!r) return Io::kFailed;
+    return r.value == n ? Io::kOk : Io::kShort;
+}
+
+ImageFile::Io ImageFile::read_byte(uint8_t& out) {
+    uint8_t& cell = state().file_byte;
+    Io io = read(&cell, 1);
+    out = cell;
+    return io;
+}
+
 size_t BlockReader::read(uint8_t* dst, size_t n) {
     if (done_) return 0;
     pc::DosResult r = machine().disk().read_file(handle_, dst, uint16_t(n));

@@ -24,6 +24,8 @@ inline constexpr size_t kFileBlock = 32768;
 
 class ImageFile {
 public:
+    enum class Io { kOk, kFailed, kShort };  // kShort: fewer bytes than asked
+
     // Open for reading / create (truncating, archive attribute); false when
     // the system refuses.
     bool open_read(const char* name);
@@ -31,6 +33,11 @@ public:
     void close();
 
     uint16_t handle() const { return handle_; }
+
+    // One DOS read straight to dst, and one byte through state().file_byte,
+    // for readers that move a file without a block buffer.
+    Io read(uint8_t* dst, uint16_t n);
+    Io read_byte(uint8_t& out);
 
 private:
     uint16_t handle_ = 0;
