@@ -69,15 +69,14 @@ int open_under(int dir, const fs::path& rel, int flags, mode_t mode) {
 }
 #endif
 
-// Opens `host` (a path below `root`, as the listing builds them) with
-// open(2) flags, resolved inside `root` alone at the moment of the call, by
+// Opens `host` (a path below `root`, whose folder `dir` is, as the listing
+// builds them) with open(2) flags, resolved inside `root` alone at the moment of the call, by
 // the kernel: links are followed only while they stay inside, and a path
 // that would lead out fails. A link with an absolute target is followed by
 // hand when it leads inside, and what it leads to is then opened without
 // following any link, so nothing can change the way in between. -1 on
 // failure.
-int open_beneath(const fs::path& root, const fs::path& host, int flags, mode_t mode) {
-    int dir = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+int open_beneath(int dir, const fs::path& root, const fs::path& host, int flags, mode_t mode) {
     if (dir < 0) return -1;
 #if TWL_HAVE_OPENAT2
     int fd = open_under(dir, host.lexically_relative(root), flags, mode, RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS);
@@ -90,17 +89,36 @@ int open_beneath(const fs::path& root, const fs::path& host, int flags, mode_t m
 #else
     int fd = open_under(dir, host.lexically_relative(root), flags, mode);
 #endif
-    ::close(dir);
     return fd;
 }
 
+
 }  // namespace
 
+// The entry of a regular file or folder from its status.
+Disk::Entry Disk::entry(std::string dos, fs::path host, const struct stat& st) {
+    Entry e{std::move(dos), std::move(host), 0, 0, st.st_mtim.tv_sec};
+    if (S_ISDIR(st.st_mode)) {
+        e.attr = kAttrDirectory;
+    } else {
+        e.attr = kAttrArchive;
+        e.size = uint32_t(std::min<uintmax_t>(uintmax_t(st.st_size), 0xFFFFFFFFu));
+    }
+    if ((st.st_mode & S_IWUSR) == 0) e.attr |= kAttrReadOnly;
+    return e;
+}
+
 Disk::Disk(DiskConfig cfg) : cfg_(std::move(cfg)) {}
-Disk::~Disk() = default;
+Disk::~Disk() { close_roots(); }
+
+void Disk::close_roots() {
+    for (Drive& d : drives_)
+        if (d.root_fd >= 0) ::close(d.root_fd);
+}
 
 void Disk::attach(Machine& m) {
     m_ = &m;
+    close_roots();
     drives_.assign(26, Drive{});
     for (int i = 0; i < 26; ++i) drives_[i].number = i;
     for (DriveConfig& c : cfg_.drives) {
@@ -111,7 +129,10 @@ void Disk::attach(Machine& m) {
         d.cfg = &c;
         std::error_code ec;
         fs::path root = fs::canonical(c.host_dir, ec);
-        if (!ec && fs::is_directory(root, ec)) d.root = root;
+        if (!ec && fs::is_directory(root, ec)) {
+            d.root = root;
+            d.root_fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        }
     }
     for (int i = 0; i < std::min(cfg_.floppy_drives, 2); ++i) drives_[i].exists = true;
     current_ = std::toupper(static_cast<unsigned char>(cfg_.current)) - 'A';
@@ -148,51 +169,69 @@ bool Disk::device_ready(Drive& d, bool writing) {
     }
 }
 
-// The entries of host folder `dir` as DOS sees them. Every host name is
-// looked at through open_beneath, so a link that leads out of the drive, a
-// dangling link, a device and a FIFO never show; a folder that cannot be
-// opened inside the drive lists nothing.
+// The entries of host folder `dir` as DOS sees them. The folder is opened
+// inside the drive and each name looked at beside it without following it;
+// a symbolic link is followed only through open_beneath, so one that leads
+// out of the drive or nowhere never shows, nor does a device or a FIFO. A
+// folder that cannot be opened inside the drive lists nothing.
 std::vector<Disk::Entry> Disk::list(const Drive& d, const fs::path& dir, bool with_dots) {
     std::vector<Entry> out;
-    int dir_fd = open_beneath(d.root, dir, O_RDONLY | O_DIRECTORY, 0);
+    int dir_fd = open_beneath(d.root_fd, d.root, dir, O_RDONLY | O_DIRECTORY, 0);
     if (dir_fd < 0) return out;
+    DIR* listing = ::fdopendir(dir_fd);
+    if (!listing) {
+        ::close(dir_fd);
+        return out;
+    }
     struct stat st;
     if (with_dots && ::fstat(dir_fd, &st) == 0) {
         out.push_back({".", dir, kAttrDirectory, 0, st.st_mtim.tv_sec});
         out.push_back({"..", dir.parent_path(), kAttrDirectory, 0, st.st_mtim.tv_sec});
     }
     std::vector<std::string> names;
-    if (DIR* listing = ::fdopendir(dir_fd)) {
-        while (const dirent* e = ::readdir(listing))
-            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
-        ::closedir(listing);
-    } else {
-        ::close(dir_fd);
-    }
+    while (const dirent* e = ::readdir(listing))
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
     std::sort(names.begin(), names.end());
     std::vector<std::string> shorts = disk_names::short_names(names);
     std::vector<Entry> found;
     for (size_t i = 0; i < names.size(); ++i) {
         fs::path p = dir / names[i];
-        int fd = open_beneath(d.root, p, O_PATH, 0);
-        if (fd < 0) continue;
-        bool known = ::fstat(fd, &st) == 0;
-        ::close(fd);
-        if (!known || !(S_ISDIR(st.st_mode) || S_ISREG(st.st_mode))) continue;
-        Entry e{shorts[i], p, 0, 0, st.st_mtim.tv_sec};
-        if (S_ISDIR(st.st_mode)) {
-            e.attr = kAttrDirectory;
-        } else {
-            e.attr = kAttrArchive;
-            e.size = uint32_t(std::min<uintmax_t>(uintmax_t(st.st_size), 0xFFFFFFFFu));
+        if (::fstatat(dir_fd, names[i].c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISLNK(st.st_mode)) {
+            int fd = open_beneath(d.root_fd, d.root, p, O_PATH, 0);
+            bool known = fd >= 0 && ::fstat(fd, &st) == 0;
+            if (fd >= 0) ::close(fd);
+            if (!known) continue;
         }
-        if ((st.st_mode & S_IWUSR) == 0) e.attr |= kAttrReadOnly;
-        if (names[i][0] == '.') e.attr |= kAttrHidden;
-        found.push_back(std::move(e));
+        if (!(S_ISDIR(st.st_mode) || S_ISREG(st.st_mode))) continue;
+        found.push_back(entry(shorts[i], std::move(p), st));
+        if (names[i][0] == '.') found.back().attr |= kAttrHidden;
     }
+    ::closedir(listing);
     std::sort(found.begin(), found.end(), [](const Entry& a, const Entry& b) { return a.dos < b.dos; });
     out.insert(out.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
     return out;
+}
+
+// The entry DOS calls `dos` (a normalized name) in a folder. A host entry
+// spelt exactly so owns that name: names that fit 8.3 are given out before
+// shortened ones, in host-name order, and the upper-case spelling sorts
+// before every other spelling of the same name. Such an entry (files made
+// through DOS are) is found with one look at it; anything else, symbolic
+// links and names of devices included, is looked up in the folder's listing.
+std::optional<Disk::Entry> Disk::find_entry(const Drive& d, const fs::path& dir, const std::string& dos) {
+    fs::path p = dir / dos;
+    if (!disk_names::is_device(dos)) {
+        int fd = open_beneath(d.root_fd, d.root, p, O_PATH | O_NOFOLLOW, 0);
+        struct stat st;
+        bool known = fd >= 0 && ::fstat(fd, &st) == 0;
+        if (fd >= 0) ::close(fd);
+        if (known && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) return entry(dos, std::move(p), st);
+    }
+    std::vector<Entry> entries = list(d, dir, false);
+    auto it = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.dos == dos; });
+    if (it == entries.end()) return std::nullopt;
+    return std::move(*it);
 }
 
 // Takes `path` apart and walks its folders on the host. With `want_parent`
@@ -243,10 +282,9 @@ uint16_t Disk::resolve(const char* path, bool want_parent, bool writing, Resolve
 
     fs::path dir = d->root;
     for (const std::string& part : parts) {
-        std::vector<Entry> entries = list(*d, dir, false);
-        auto it = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.dos == part; });
-        if (it == entries.end() || !(it->attr & kAttrDirectory)) return kDosPathNotFound;
-        dir = it->host;
+        std::optional<Entry> e = find_entry(*d, dir, part);
+        if (!e || !(e->attr & kAttrDirectory)) return kDosPathNotFound;
+        dir = e->host;
     }
     out.dos_dir = std::move(parts);
     out.dir = std::move(dir);
@@ -272,14 +310,13 @@ DosResult Disk::open_host(const Resolved& r, uint8_t mode, bool create) {
     of->mode = mode;
     of->at = 0;
     if (!disk_names::is_device(*name)) {
-        std::vector<Entry> entries = list(drives_[r.drive], r.dir, false);
-        auto it = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.dos == *name; });
+        std::optional<Entry> found = find_entry(drives_[r.drive], r.dir, *name);
         int flags = (mode == 0 ? O_RDONLY : O_RDWR) | O_NOCTTY | O_NONBLOCK;
         fs::path host;
-        if (it != entries.end()) {
-            if ((it->attr & kAttrDirectory) || ((it->attr & kAttrReadOnly) && mode != 0))
+        if (found) {
+            if ((found->attr & kAttrDirectory) || ((found->attr & kAttrReadOnly) && mode != 0))
                 return DosResult::fail(kDosAccessDenied);
-            host = it->host;
+            host = found->host;
             if (create) flags |= O_TRUNC;
         } else if (create) {
             host = r.dir / *name;  // new files get their DOS name, upper case
@@ -289,7 +326,7 @@ DosResult Disk::open_host(const Resolved& r, uint8_t mode, bool create) {
         }
         // What was listed may have changed since: only a regular file inside
         // the drive is taken.
-        int fd = open_beneath(drives_[r.drive].root, host, flags, 0666);
+        int fd = open_beneath(drives_[r.drive].root_fd, drives_[r.drive].root, host, flags, 0666);
         struct stat st;
         if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fcntl(fd, F_SETFL, 0) != 0)) {
             ::close(fd);
@@ -301,6 +338,7 @@ DosResult Disk::open_host(const Resolved& r, uint8_t mode, bool create) {
             ::close(fd);
             return DosResult::fail(kDosAccessDenied);
         }
+        std::setvbuf(of->f, of->buffer, _IOFBF, sizeof of->buffer);  // a buffer of our own: no size query of the file
     }
     *slot = std::move(of);
     return DosResult::ok(uint16_t(slot - files_.begin()));

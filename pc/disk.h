@@ -41,11 +41,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "pc/dos.h"
 #include "pc/memory.h"
+
+struct stat;
 
 namespace pc {
 
@@ -153,10 +156,13 @@ private:
     struct OpenFile;
     struct Resolved;
 
+    void close_roots();
     Drive* drive_by_number(int number);
     bool device_ready(Drive& d, bool writing);
     uint16_t resolve(const char* path, bool want_parent, bool writing, Resolved& out);
+    static Entry entry(std::string dos, std::filesystem::path host, const struct stat& st);
     std::vector<Entry> list(const Drive& d, const std::filesystem::path& dir, bool with_dots);
+    std::optional<Entry> find_entry(const Drive& d, const std::filesystem::path& dir, const std::string& dos);
     OpenFile* file(uint16_t handle);
     DosResult usable_file(uint16_t handle, bool writing, OpenFile*& of);
     DosResult open_host(const Resolved& r, uint8_t mode, bool truncate);

@@ -19,6 +19,7 @@ struct Disk::Drive {
     int number = 0;                  // 0 = A
     DriveConfig* cfg = nullptr;      // nullptr: a floppy drive without disk
     std::filesystem::path root;      // canonical; empty when the folder is missing
+    int root_fd = -1;                // that folder, held open by the Disk from attach on
     std::vector<std::string> cwd;    // current directory, DOS names from the root
 };
 
@@ -32,6 +33,7 @@ struct Disk::Entry {
 };
 
 struct Disk::OpenFile {
+    char buffer[BUFSIZ];             // the host stream's buffer
     std::FILE* f = nullptr;          // nullptr: a device (NUL, CON, ...), no host file
     int drive = 0;
     uint8_t mode = 0;                // 0 read, 1 write, 2 both
