@@ -27,7 +27,7 @@ const char* bmap_message(int16_t code) {
 
 }  // namespace
 
-void program() {
+int program() {
     cls();
     int16_t code = TWLinit(4, 0);
     std::string line1 = init_message(code);
@@ -38,10 +38,11 @@ void program() {
     TWLwait(60);
     if (code != 0 || mapcode != 0) {
         TWLclose();
-        return;
+        return code != 0 ? kExitStartFailed + code : kExitNoConventional;
     }
     TWLinitvga();
     title_and_menus();
+    return 0;
 }
 
 }  // namespace twl_demo

@@ -105,6 +105,7 @@ Options parse_options(const std::vector<std::string>& args, const std::string& d
     if (o.help) return o;
     if (headless_only && !o.headless) bad("--script, --script-text, --frames and --hashes need --headless");
     if (o.headless && !frames_given) o.frames = kDefaultHeadlessFrames;
+    o.data_given = !data_dir.empty();
     if (data_dir.empty()) data_dir = default_data_dir;
     if (!std::filesystem::is_directory(data_dir)) bad("the data folder " + data_dir + " does not exist");
     if (!std::filesystem::is_directory(o.capture_dir)) bad("the capture folder " + o.capture_dir + " does not exist");

@@ -19,6 +19,7 @@ struct Options {
     bool square_pixels = false;
     bool fullscreen = false;
     std::string data_dir;      // host folder of drive C:
+    bool data_given = false;   // by --data
     pc::MachineConfig machine;
 };
 

@@ -9,9 +9,12 @@
 #include <memory>
 #include <stdexcept>
 
+#include <tarnwell/run.hpp>
 #include <tarnwell/tarnwell.hpp>
 
+#include "core/state.h"
 #include "host/headless/headless.h"
+#include "run/data_files.h"
 #include "run/options.h"
 #if TWL_WITH_SDL
 #include "host/sdl/window.h"
@@ -28,7 +31,7 @@ std::string program_path(const char* argv0) {
 }
 
 struct Run {
-    void (*program)(void);
+    std::function<int()> program;
     std::string title;  // the window's title
     std::string name;   // for messages: the program file's name
     Options options;
@@ -37,13 +40,16 @@ struct Run {
 
     // Runs the program on `machine` until it ends or the machine is switched
     // off; `after` (if any) runs when the program has ended by itself.
-    void on(pc::Machine& machine, const std::function<void()>& after = {}) const {
+    // Returns the program's result, 0 when the machine was switched off first.
+    int on(pc::Machine& machine, const std::function<void()>& after = {}) const {
         twl::Program prog(machine);
+        int status = 0;
         try {
-            program();
+            status = program();
             if (after) after();
         } catch (const pc::PowerOff&) {
         }
+        return status;
     }
 
     int headless() const {
@@ -57,7 +63,7 @@ struct Run {
         }
         pc::Machine machine(o.machine);
         machine.set_front_end(screen.get());
-        on(machine);
+        int result = on(machine);
         int status = 0;
         for (const std::string& e : screen->errors()) {
             fail(e);
@@ -68,7 +74,7 @@ struct Run {
             status = 1;
         }
         std::printf("frames %" PRIu64 "\n", screen->frame_count());
-        return status;
+        return result != 0 ? result : status;
     }
 
     int window() const {
@@ -84,13 +90,12 @@ struct Run {
         }
         pc::Machine machine(o.machine);
         machine.set_front_end(window.get());
-        on(machine, [&] {
+        return on(machine, [&] {
             // Keep the last screen (the messages of a failed start, say) until
             // the user closes the window or presses a key.
             window->program_ended();
             for (;;) machine.idle();
         });
-        return 0;
 #else
         fail("built without the window front end; use --headless");
         return 1;
@@ -102,12 +107,15 @@ struct Run {
 
 }  // namespace twl_run
 
-int TWLrun(void (*program)(void), const char* title, int argc, char** argv) {
+int twl::run(const std::function<int()>& program, std::string_view title, int argc, char** argv, const RunSetup& setup) {
     using namespace twl_run;
     std::string path = program_path(argc > 0 ? argv[0] : nullptr);
-    Run run{program, title ? title : "Tarnwell", std::filesystem::path(path).filename().string(), {}};
+    Run run{program, title.empty() ? "Tarnwell" : std::string(title), std::filesystem::path(path).filename().string(), {}};
+    std::vector<std::filesystem::path> search = data_search_path(path, setup.installed_data);
+    DataChoice data = setup.data_files.empty() ? DataChoice{default_data_dir(path), {}}
+                                               : choose_data_folder(search, setup.data_files);
     try {
-        run.options = parse_options(std::vector<std::string>(argv + (argc > 0), argv + argc), default_data_dir(path));
+        run.options = parse_options(std::vector<std::string>(argv + (argc > 0), argv + argc), data.folder.string());
     } catch (const std::invalid_argument& e) {
         run.fail(e.what());
         return 2;
@@ -116,5 +124,19 @@ int TWLrun(void (*program)(void), const char* title, int argc, char** argv) {
         std::fputs(usage(run.name).c_str(), stdout);
         return 0;
     }
+    if (run.options.data_given) {
+        search = {run.options.data_dir};
+        data = choose_data_folder(search, setup.data_files);
+    }
+    for (const std::string& line : missing_messages(data, search)) run.fail(line);
     return run.options.headless ? run.headless() : run.window();
+}
+
+int TWLrun(void (*program)(void), const char* title, int argc, char** argv) {
+    return twl::run([program] { return program(), 0; }, title ? title : "", argc, argv);
+}
+
+uint16_t TWLrunkey(void) {
+    pc::Bios& bios = twl::machine().bios();
+    return bios.key_peek() ? bios.key_read() : 0;
 }

@@ -20,8 +20,10 @@ struct Result {
     std::string output;  // stdout and stderr
 };
 
-Result run_demo(const std::string& args) {
-    const std::string cmd = "'" TWL_BINARY_DIR "/twldemo2' " + args + " 2>&1";
+// Runs the demo with `args`, from the folder `cwd` when one is given.
+Result run_demo(const std::string& args, const std::string& cwd = "") {
+    const std::string cmd =
+        (cwd.empty() ? "" : "cd '" + cwd + "' && ") + "'" TWL_BINARY_DIR "/twldemo2' " + args + " 2>&1";
     Result r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -49,24 +51,26 @@ struct DemoRun : ::testing::Test {
     std::string headless(const std::string& more) { return "--headless --capture-dir '" + dir.string() + "' " + more; }
 };
 
-TEST_F(DemoRun, MachineOptionsShowEachStartUpMessage) {
+TEST_F(DemoRun, MachineOptionsShowEachStartUpMessageAndExitStatus) {
     struct Case {
         const char* options;
         const char* first;
         const char* second;
+        int status;  // a failed start ends with 10 + TWLinit's code, or 14
     } cases[] = {
-        {"", "Ems setup ok", "conventional memory setup ok"},
-        {"--no-ems", "unable to find memory manager", "conventional memory setup ok"},
-        {"--ems-pages 15", "not enogh free EMS memory", "conventional memory setup ok"},
-        {"--ems-pages 16", "Ems setup ok", "conventional memory setup ok"},
-        {"--conventional-kb 10", "Ems setup ok", "Not enough convetional memory"},
-        {"--cpu 286", "twl requires a 386 cpu or better", "conventional memory setup ok"},
-        {"--cpu 8086 --no-ems", "twl requires a 386 cpu or better", "conventional memory setup ok"},
+        {"", "Ems setup ok", "conventional memory setup ok", 0},
+        {"--no-ems", "unable to find memory manager", "conventional memory setup ok", 12},
+        {"--ems-pages 15", "not enogh free EMS memory", "conventional memory setup ok", 13},
+        {"--ems-pages 16", "Ems setup ok", "conventional memory setup ok", 0},
+        {"--conventional-kb 10", "Ems setup ok", "Not enough convetional memory", 14},
+        {"--cpu 286", "twl requires a 386 cpu or better", "conventional memory setup ok", 11},
+        {"--cpu 8086 --no-ems", "twl requires a 386 cpu or better", "conventional memory setup ok", 11},
+        {"--cpu 286 --conventional-kb 10", "twl requires a 386 cpu or better", "Not enough convetional memory", 11},
     };
     for (const Case& c : cases) {
         fs::remove(dir / "start.txt");
         Result r = run_demo(headless(std::string("--script-text '30 text start.txt; 200 quit' ") + c.options));
-        EXPECT_EQ(r.status, 0) << c.options << "\n" << r.output;
+        EXPECT_EQ(r.status, c.status) << c.options << "\n" << r.output;
         EXPECT_EQ(read_file(dir / "start.txt").substr(0, 100).find(std::string(c.first) + "\n" + c.second + "\n"), 0u)
             << c.options;
     }
@@ -74,7 +78,7 @@ TEST_F(DemoRun, MachineOptionsShowEachStartUpMessage) {
 
 TEST_F(DemoRun, FailedStartEndsByItselfInTextMode) {
     Result r = run_demo(headless("--no-ems --script-text '100 text end.txt'"));
-    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.status, 12) << r.output;
     // 60 retraces of messages, then the end: far fewer frames than the limit.
     unsigned frames = 0;
     ASSERT_EQ(std::sscanf(r.output.c_str(), "frames %u", &frames), 1) << r.output;
@@ -104,6 +108,31 @@ TEST_F(DemoRun, ScriptFromAFileAndCaptures) {
     Result r = run_demo(headless("--script '" + (dir / "s.txt").string() + "'"));
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_GT(fs::file_size(dir / "start.png"), 100u);
+}
+
+TEST_F(DemoRun, StartedFromAnotherFolderFindsItsData) {
+    // Without --data, from a folder holding nothing: the same frames as with
+    // the build's data folder named, and no complaint.
+    const std::string frames = "--frames 420 --hashes '";
+    Result named = run_demo(headless("--data '" TWL_BINARY_DIR "/data' " + frames + (dir / "named.txt").string() + "'"));
+    Result found = run_demo(headless(frames + (dir / "found.txt").string() + "'"), dir.string());
+    EXPECT_EQ(found.status, 0) << found.output;
+    EXPECT_EQ(found.output.find("not found"), std::string::npos) << found.output;
+    EXPECT_EQ(read_file(dir / "found.txt"), read_file(dir / "named.txt"));
+    EXPECT_FALSE(read_file(dir / "found.txt").empty());
+}
+
+TEST_F(DemoRun, MissingDataFilesAreNamedWithWhereItLooked) {
+    fs::create_directories(dir / "empty");
+    std::ofstream(dir / "empty" / "HITECH.FNT") << std::string(2305, '\0');  // names match without case
+    Result r = run_demo(headless("--frames 30 --data '" + (dir / "empty").string() + "'"));
+    EXPECT_EQ(r.status, 0) << r.output;  // it still runs
+    EXPECT_NE(r.output.find("frames 30"), std::string::npos) << r.output;
+    for (const char* name : {"twl.bmp", "demo2.pal", "hand.cur"})
+        EXPECT_NE(r.output.find(std::string("twldemo2: ") + name + " not found (looked in " + (dir / "empty").string() + ")"),
+                  std::string::npos)
+            << name << "\n" << r.output;
+    EXPECT_EQ(r.output.find("hitech.fnt"), std::string::npos) << r.output;
 }
 
 TEST_F(DemoRun, BadCommandLinesExplainAndExitTwo) {

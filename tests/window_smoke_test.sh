@@ -88,15 +88,17 @@ start_demo() {
     xdotool windowfocus "$wid"
 }
 
+# Waits for the program to end with exit status $1.
 finish_demo() {
     wait "$demo_pid"
     status=$?
     demo_pid=
-    [ "$status" -eq 0 ] || fail "the program exited with $status"
+    [ "$status" -eq "$1" ] || fail "the program exited with $status, not $1"
 }
 
 # 1. A start without expanded memory ends after its messages; the window
-#    keeps them on the screen, and any key then closes it.
+#    keeps them on the screen, and any key then closes it. The exit status
+#    says why the start failed.
 start_demo run1 --no-ems
 wait_for 100 title_says_ended "$wid" || fail "the program did not end after its messages"
 xdotool key --window "$wid" F12
@@ -105,7 +107,7 @@ set -- $("$helper" colours "$work/twl0001.png")
 [ "${1:-0}" -eq 640 ] && [ "${2:-0}" -eq 400 ] || fail "screenshot is ${1:-?}x${2:-?}, not the 640x400 text screen"
 [ "${3:-0}" -ge 2 ] || fail "screenshot is blank"
 xdotool key --window "$wid" space
-finish_demo
+finish_demo 12
 
 # 2. A normal start: a key while the program runs, then the window's close
 #    button.
@@ -116,7 +118,7 @@ sleep 0.3
 xdotool key --window "$wid" F12
 wait_for 50 test -s "$work/twl0002.png" || fail "F12 wrote no second screenshot"
 "$helper" close "$wid" || fail "could not ask the window to close"
-finish_demo
+finish_demo 0
 
 echo "window smoke test passed"
 exit 0

@@ -1,0 +1,65 @@
+#!/bin/sh
+# Installs Tarnwell into a temporary prefix and builds the examples against
+# it with its CMake package and with pkg-config; runs them headless; checks
+# that the installed headers need nothing from the source tree and that the
+# installed demonstration program finds its data from another folder.
+#
+# usage: installed_tree.sh BUILD-DIR CMAKE GENERATOR C-COMPILER CXX-COMPILER
+# Exit code 77 (skipped) when pkg-config is missing.
+set -u
+build=$1 cmake=$2 generator=$3 cc=$4 cxx=$5
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+
+fail() {
+    echo "FAIL: $*"
+    for log in "$work"/*.log; do
+        [ -f "$log" ] && { echo "--- $log"; tail -n 40 "$log"; }
+    done
+    exit 1
+}
+
+# Runs an example headless for a few frames, then Esc; it must end by itself
+# with status 0 and leave its capture.
+run_example() {
+    (cd "$work" && "$1" --headless --frames 400 --capture-dir "$work" \
+        --script-text "20 capture $2.png; 30 tap Esc") >"$work/run.log" 2>&1 || fail "$1 failed"
+    [ -s "$work/$2.png" ] || fail "$1 wrote no capture"
+    grep -q '^frames' "$work/run.log" || fail "$1 did not end normally"
+    rm -f "$work/$2.png"
+}
+
+"$cmake" --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || fail "cmake --install"
+
+quoted=$(grep -rl '#include "' "$prefix/include") && fail "installed headers with quoted includes: $quoted"
+[ -f "$prefix/include/tarnwell/pc/machine.h" ] || fail "the machine headers are not installed"
+
+# The CMake package.
+examples=$prefix/share/tarnwell/examples
+"$cmake" -S "$examples" -B "$work/cmake" -G "$generator" -DCMAKE_PREFIX_PATH="$prefix" \
+    -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" >"$work/cmake.log" 2>&1 || fail "configuring the examples"
+"$cmake" --build "$work/cmake" -j 2 >>"$work/cmake.log" 2>&1 || fail "building the examples with find_package"
+run_example "$work/cmake/boxes" boxes
+run_example "$work/cmake/game_loop" game_loop
+
+# pkg-config, with the Makefile shipped beside the examples.
+if command -v pkg-config >/dev/null 2>&1; then
+    cp -r "$examples" "$work/make"
+    PKG_CONFIG_PATH=$prefix/lib/pkgconfig make -C "$work/make" CC="$cc" CXX="$cxx" boxes game_loop \
+        >"$work/make.log" 2>&1 || fail "building the examples with pkg-config"
+    run_example "$work/make/boxes" boxes
+    run_example "$work/make/game_loop" game_loop
+else
+    echo "SKIP: pkg-config is not installed"
+    exit 77
+fi
+
+# The installed demonstration program, started from another folder.
+mkdir "$work/elsewhere"
+(cd "$work/elsewhere" && "$prefix/bin/twldemo2" --headless --script-text "200 quit") >"$work/demo.log" 2>&1 ||
+    fail "the installed twldemo2 failed"
+grep -q 'not found' "$work/demo.log" && fail "the installed twldemo2 did not find its data"
+echo "installed into $prefix: $(du -sk "$prefix" | cut -f1) KiB"
+exit 0
