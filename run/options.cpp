@@ -18,6 +18,8 @@ std::string usage(const std::string& name) {
     "  --script-text TEXT    the script itself, lines separated by ';'\n"
     "  --frames N            headless: stop after N frames (default 42000, 0: no limit)\n"
     "  --hashes FILE         headless: write the hash of every frame to FILE\n"
+    "  --record FILE.gif     headless: record every frame as an animated GIF\n"
+    "  --capture-last FILE   headless: save the last frame as a PNG\n"
     "  --capture-dir DIR     where captures, text dumps and screenshots go (default .)\n"
     "  --square-pixels       window: square pixels instead of the 4:3 picture\n"
     "  --fullscreen          window: start fullscreen (F11 or Alt+Enter toggles)\n"
@@ -89,6 +91,8 @@ Options parse_options(const std::vector<std::string>& args, const std::string& d
         else if (name == "--script-text") o.script = arg(), headless_only = true;
         else if (name == "--frames") o.frames = number(name, arg(), UINT64_MAX), frames_given = headless_only = true;
         else if (name == "--hashes") o.hashes_file = arg(), headless_only = true;
+        else if (name == "--record") o.record_gif = arg(), headless_only = true;
+        else if (name == "--capture-last") o.capture_last = arg(), headless_only = true;
         else if (name == "--capture-dir") o.capture_dir = arg();
         else if (name == "--square-pixels") flag(), o.square_pixels = true;
         else if (name == "--fullscreen") flag(), o.fullscreen = true;
@@ -103,7 +107,7 @@ Options parse_options(const std::vector<std::string>& args, const std::string& d
         else bad("unknown option '" + args[i] + "' (see --help)");
     }
     if (o.help) return o;
-    if (headless_only && !o.headless) bad("--script, --script-text, --frames and --hashes need --headless");
+    if (headless_only && !o.headless) bad("--script, --script-text, --frames, --hashes, --record and --capture-last need --headless");
     if (o.headless && !frames_given) o.frames = kDefaultHeadlessFrames;
     o.data_given = !data_dir.empty();
     if (data_dir.empty()) data_dir = default_data_dir;

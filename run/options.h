@@ -16,6 +16,8 @@ struct Options {
     std::string capture_dir = ".";
     uint64_t frames = 0;       // headless: stop after this many frames
     std::string hashes_file;   // headless: per-frame hashes written here
+    std::string record_gif;    // headless: every frame into this animated GIF
+    std::string capture_last;  // headless: the last frame as this PNG
     bool square_pixels = false;
     bool fullscreen = false;
     std::string data_dir;      // host folder of drive C:

@@ -14,6 +14,7 @@
 
 #include "core/state.h"
 #include "host/headless/headless.h"
+#include "host/png_writer.h"
 #include "run/data_files.h"
 #include "run/options.h"
 #if TWL_WITH_SDL
@@ -56,7 +57,7 @@ struct Run {
         const Options& o = options;
         std::unique_ptr<host::HeadlessFrontEnd> screen;
         try {
-            screen = std::make_unique<host::HeadlessFrontEnd>(o.script, host::HeadlessFrontEnd::Options{o.capture_dir, o.frames});
+            screen = std::make_unique<host::HeadlessFrontEnd>(o.script, host::HeadlessFrontEnd::Options{o.capture_dir, o.frames, o.record_gif});
         } catch (const host::ScriptError& e) {
             fail(e.what());
             return 2;
@@ -64,7 +65,15 @@ struct Run {
         pc::Machine machine(o.machine);
         machine.set_front_end(screen.get());
         int result = on(machine);
+        for (const std::string& late : screen->end(machine.clock().now())) fail(late);
         int status = 0;
+        if (!o.capture_last.empty()) {
+            host::Picture last = screen->picture();
+            if (last.rgb.empty() || !host::write_png(o.capture_last, last.rgb.data(), last.width, last.height)) {
+                fail("cannot write " + o.capture_last);
+                status = 1;
+            }
+        }
         for (const std::string& e : screen->errors()) {
             fail(e);
             status = 1;

@@ -20,18 +20,21 @@ struct Result {
     std::string output;  // stdout and stderr
 };
 
-// Runs the demo with `args`, from the folder `cwd` when one is given.
-Result run_demo(const std::string& args, const std::string& cwd = "") {
-    const std::string cmd =
-        (cwd.empty() ? "" : "cd '" + cwd + "' && ") + "'" TWL_BINARY_DIR "/twldemo2' " + args + " 2>&1";
+// Runs a shell command, stdout and stderr together.
+Result run_command(const std::string& cmd) {
     Result r;
-    FILE* p = popen(cmd.c_str(), "r");
+    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
     if (!p) return r;
     char buf[4096];
     for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) r.output.append(buf, n);
     int st = pclose(p);
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     return r;
+}
+
+// Runs the demo with `args`, from the folder `cwd` when one is given.
+Result run_demo(const std::string& args, const std::string& cwd = "") {
+    return run_command((cwd.empty() ? "" : "cd '" + cwd + "' && ") + "'" TWL_BINARY_DIR "/twldemo2' " + args);
 }
 
 std::string read_file(const fs::path& p) {
@@ -81,7 +84,9 @@ TEST_F(DemoRun, FailedStartEndsByItselfInTextMode) {
     EXPECT_EQ(r.status, 12) << r.output;
     // 60 retraces of messages, then the end: far fewer frames than the limit.
     unsigned frames = 0;
-    ASSERT_EQ(std::sscanf(r.output.c_str(), "frames %u", &frames), 1) << r.output;
+    const size_t at = r.output.find("frames ");
+    ASSERT_NE(at, std::string::npos) << r.output;
+    ASSERT_EQ(std::sscanf(r.output.c_str() + at, "frames %u", &frames), 1) << r.output;
     EXPECT_GE(frames, 60u);
     EXPECT_LT(frames, 100u);
     EXPECT_FALSE(fs::exists(dir / "end.txt"));
@@ -133,6 +138,49 @@ TEST_F(DemoRun, MissingDataFilesAreNamedWithWhereItLooked) {
                   std::string::npos)
             << name << "\n" << r.output;
     EXPECT_EQ(r.output.find("hitech.fnt"), std::string::npos) << r.output;
+}
+
+// ImageMagick decodes the recording to the frames the captures show: text
+// mode as it is, 320x200 doubled both ways; one image per frame, the delays
+// adding up to the frames' times.
+TEST_F(DemoRun, RecordedGifHoldsTheFramesTheCapturesShow) {
+    if (std::system("command -v convert >/dev/null 2>&1 && command -v compare >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "ImageMagick is not installed";
+    const fs::path gif = dir / "run.gif", last = dir / "last.png";
+    Result r = run_demo(headless("--frames 101 --record '" + gif.string() + "' --capture-last '" + last.string() +
+                                 "' --script-text '10 capture f10.png; 70 capture f70.png; 100 capture f100.png'"));
+    ASSERT_EQ(r.status, 0) << r.output;
+    const std::string d = "'" + dir.string() + "/";
+    auto run = [](const std::string& cmd) { return run_command(cmd).output; };
+    // The images of frames 10, 70 and 100 (the files keep their frame numbers).
+    ASSERT_EQ(run("convert " + d + "run.gif' -coalesce -delete 0-9,11-69,71-99 " + d + "g-%d.png'"), "");
+    for (const char* f : {"f70", "f100"})
+        ASSERT_EQ(run("convert " + d + f + ".png' -sample 200% " + d + f + "x2.png'"), "");
+    auto differing = [&](const std::string& a, const std::string& b) {
+        return run("compare -metric AE " + d + a + "' " + d + b + "' null:");
+    };
+    EXPECT_EQ(differing("g-10.png", "f10.png"), "0");     // the start-up messages in text mode
+    EXPECT_EQ(differing("g-70.png", "f70x2.png"), "0");   // the title fading in
+    EXPECT_EQ(differing("g-100.png", "f100x2.png"), "0");
+    EXPECT_NE(differing("g-70.png", "f100x2.png"), "0");
+    EXPECT_EQ(read_file(last), read_file(dir / "f100.png"));  // --capture-last: the final frame
+    Result delays = run_command("identify -format '%T ' " + d + "run.gif'");
+    int total = 0, images = 0;
+    std::istringstream in(delays.output);
+    for (int cs; in >> cs; ++images) total += cs;
+    EXPECT_EQ(images, 101);
+    EXPECT_NEAR(total, 101 * 100 / 70, 2) << delays.output;  // 70 frames a second
+}
+
+TEST_F(DemoRun, ScriptEventsAfterTheEndAreReported) {
+    Result r = run_demo(headless("--no-ems --script-text '20 tap Esc; 500 capture late.png; 600 quit'"));
+    EXPECT_EQ(r.status, 12) << r.output;
+    EXPECT_NE(r.output.find("script line 1: capture at frame 500 did not happen: the program ended after frame"),
+              std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("script line 1: quit at frame 600 did not happen"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("tap"), std::string::npos) << r.output;  // Esc was taken in time
+    EXPECT_EQ(r.output.find("release"), std::string::npos) << r.output;
 }
 
 TEST_F(DemoRun, BadCommandLinesExplainAndExitTwo) {

@@ -14,11 +14,13 @@
 // frame) at or after that time.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "host/frame_image.h"
+#include "host/gif_writer.h"
 #include "host/headless/script.h"
 #include "pc/frontend.h"
 
@@ -30,6 +32,8 @@ struct HeadlessOptions {
     std::string capture_dir;
     // Switch the machine off after this many frames; 0: no limit.
     uint64_t max_frames = 0;
+    // Record every frame shown into this animated GIF; empty: none.
+    std::string record_gif = {};
 };
 
 class HeadlessFrontEnd final : public pc::FrontEnd {
@@ -72,6 +76,11 @@ public:
     // The script (or the frame limit) switched the machine off.
     bool finished() const { return finished_; }
 
+    // The run is over at `now`: closes the recording. Returns one line for
+    // each script event still waiting then (the program ended before it),
+    // the release a tap schedules for itself excepted.
+    std::vector<std::string> end(pc::Nanos now);
+
 private:
     bool due(const ScriptEvent& ev, pc::Nanos now) const;
     std::string output_path(const std::string& name, const char* fallback, uint64_t frame) const;
@@ -87,6 +96,7 @@ private:
     std::vector<Capture> captures_;
     std::vector<TextDump> text_dumps_;
     std::vector<std::string> errors_;
+    std::unique_ptr<GifRecorder> gif_;
     bool finished_ = false;
 };
 
