@@ -1,5 +1,6 @@
 #include "run/options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@ std::string usage(const std::string& name) {
     "  --frames N            headless: stop after N frames (default 42000, 0: no limit)\n"
     "  --hashes FILE         headless: write the hash of every frame to FILE\n"
     "  --record FILE.gif     headless: record every frame as an animated GIF\n"
+    "  --record-every N      headless: record only every N-th frame (2 suits web browsers)\n"
     "  --capture-last FILE   headless: save the last frame as a PNG\n"
     "  --capture-dir DIR     where captures, text dumps and screenshots go (default .)\n"
     "  --square-pixels       window: square pixels instead of the 4:3 picture\n"
@@ -92,6 +94,7 @@ Options parse_options(const std::vector<std::string>& args, const std::string& d
         else if (name == "--frames") o.frames = number(name, arg(), UINT64_MAX), frames_given = headless_only = true;
         else if (name == "--hashes") o.hashes_file = arg(), headless_only = true;
         else if (name == "--record") o.record_gif = arg(), headless_only = true;
+        else if (name == "--record-every") o.record_every = std::max<uint64_t>(number(name, arg(), 1000), 1), headless_only = true;
         else if (name == "--capture-last") o.capture_last = arg(), headless_only = true;
         else if (name == "--capture-dir") o.capture_dir = arg();
         else if (name == "--square-pixels") flag(), o.square_pixels = true;
@@ -107,7 +110,7 @@ Options parse_options(const std::vector<std::string>& args, const std::string& d
         else bad("unknown option '" + args[i] + "' (see --help)");
     }
     if (o.help) return o;
-    if (headless_only && !o.headless) bad("--script, --script-text, --frames, --hashes, --record and --capture-last need --headless");
+    if (headless_only && !o.headless) bad("--script, --script-text, --frames, --hashes, --record, --record-every and --capture-last need --headless");
     if (o.headless && !frames_given) o.frames = kDefaultHeadlessFrames;
     o.data_given = !data_dir.empty();
     if (data_dir.empty()) data_dir = default_data_dir;

@@ -17,6 +17,7 @@ struct Options {
     uint64_t frames = 0;       // headless: stop after this many frames
     std::string hashes_file;   // headless: per-frame hashes written here
     std::string record_gif;    // headless: every frame into this animated GIF
+    uint64_t record_every = 1; // headless: only every n-th frame into it
     std::string capture_last;  // headless: the last frame as this PNG
     bool square_pixels = false;
     bool fullscreen = false;

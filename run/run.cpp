@@ -57,7 +57,7 @@ struct Run {
         const Options& o = options;
         std::unique_ptr<host::HeadlessFrontEnd> screen;
         try {
-            screen = std::make_unique<host::HeadlessFrontEnd>(o.script, host::HeadlessFrontEnd::Options{o.capture_dir, o.frames, o.record_gif});
+            screen = std::make_unique<host::HeadlessFrontEnd>(o.script, host::HeadlessFrontEnd::Options{o.capture_dir, o.frames, o.record_gif, o.record_every});
         } catch (const host::ScriptError& e) {
             fail(e.what());
             return 2;

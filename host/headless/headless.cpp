@@ -1,5 +1,6 @@
 #include "host/headless/headless.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <fstream>
@@ -43,7 +44,8 @@ void HeadlessFrontEnd::present(const pc::Frame& frame) {
     hashes_.push_back(frame_hash(frame));
     last_.assign(frame);
     const pc::Frame& shown = last_.frame();
-    if (gif_) gif_->add(render(shown), shown.time);
+    if (gif_ && (hashes_.size() - 1) % std::max<uint64_t>(options_.record_every, 1) == 0)
+        gif_->add(render(shown), shown.time);
     std::erase_if(pending_, [&](const ScriptEvent& ev) {
         using C = ScriptEvent::Command;
         if ((ev.command != C::capture && ev.command != C::text) || !due(ev, frame.time)) return false;

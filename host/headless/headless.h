@@ -34,6 +34,9 @@ struct HeadlessOptions {
     uint64_t max_frames = 0;
     // Record every frame shown into this animated GIF; empty: none.
     std::string record_gif = {};
+    // Record only every n-th frame (1: all). Web browsers show GIF delays
+    // under 2/100 s as 1/10 s, so a GIF for them takes every second frame.
+    uint64_t record_every = 1;
 };
 
 class HeadlessFrontEnd final : public pc::FrontEnd {
