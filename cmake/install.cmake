@@ -48,6 +48,6 @@ endif()
 
 # The examples' sources, with a CMakeLists.txt and a Makefile that build them
 # against the installed tree (the programs themselves: examples/CMakeLists.txt).
-if(TWL_EXAMPLES)
+if(TARGET boxes)
   install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DATADIR}/tarnwell/examples)
 endif()

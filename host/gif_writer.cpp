@@ -1,13 +1,18 @@
 #include "host/gif_writer.h"
 
+#include <algorithm>
+
+#if TWL_HAVE_GIFLIB
 #include <fcntl.h>
 #include <gif_lib.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <unordered_map>
+#endif
 
 namespace host {
+
+#if TWL_HAVE_GIFLIB
 
 namespace {
 
@@ -144,5 +149,13 @@ bool GifRecorder::finish(pc::Nanos end) {
     gif_ = nullptr;
     return ok_;
 }
+
+#else
+// Built without giflib (the browser build): nothing can be recorded.
+GifRecorder::GifRecorder(const std::string&) : ok_(false) {}
+GifRecorder::~GifRecorder() = default;
+void GifRecorder::add(const Picture&, pc::Nanos) {}
+bool GifRecorder::finish(pc::Nanos) { return false; }
+#endif
 
 }  // namespace host

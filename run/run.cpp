@@ -20,6 +20,9 @@
 #if TWL_WITH_SDL
 #include "host/sdl/window.h"
 #endif
+#if TWL_WITH_WEB
+#include "host/web/web.h"
+#endif
 
 namespace twl_run {
 
@@ -105,6 +108,14 @@ struct Run {
             window->program_ended();
             for (;;) machine.idle();
         });
+#elif TWL_WITH_WEB
+        // The page's canvas; the program ends with the page, its last screen
+        // stays shown.
+        host::WebFrontEnd page;
+        pc::MachineConfig cfg = options.machine;
+        pc::Machine machine(cfg);
+        machine.set_front_end(&page);
+        return on(machine);
 #else
         fail("built without the window front end; use --headless");
         return 1;

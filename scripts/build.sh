@@ -4,7 +4,9 @@
 #
 #   scripts/build.sh demo [twldemo2 options]   build in build/, run the program
 #   scripts/build.sh test                      build/ + ctest, then build-asan/
-#                                              (ASan + UBSan) + ctest
+#                                              (ASan + UBSan) + ctest, then the
+#                                              browser build against the native
+#   scripts/build.sh web                       the browser version in build-web/web/
 #   scripts/build.sh deps [test]               only check the Debian packages
 #
 # Missing Debian packages are installed with apt-get when run as root;
@@ -16,6 +18,8 @@ cd "$(dirname "$0")/.."
 jobs=2
 base_packages="cmake ninja-build g++ libsdl2-dev libgtest-dev libbenchmark-dev libpng-dev libgif-dev pkgconf"
 test_packages="xvfb xdotool imagemagick"
+web_packages="emscripten nodejs"
+browser_packages="chromium"
 
 # Checks (and as root installs) the packages named in $@.
 need_packages() {
@@ -69,16 +73,26 @@ case "$mode" in
         run_tests build
         build build-asan -DTWL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
         run_tests build-asan
+        need_packages $web_packages $browser_packages
+        JOBS=$jobs scripts/web_test.sh build
+        ;;
+    web)
+        need_packages $base_packages $web_packages
+        build build
+        export NODE_PATH=/usr/share/nodejs
+        emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release -DTWL_WEB_DATA_DIR="$PWD/build/data"
+        cmake --build build-web -j "$jobs"
+        echo "build.sh: serve it with: python3 -m http.server -d build-web/web 8000  (then open http://localhost:8000/)"
         ;;
     deps)
         if [ "${1:-}" = test ]; then
-            need_packages $base_packages $test_packages
+            need_packages $base_packages $test_packages $web_packages $browser_packages
         else
             need_packages $base_packages
         fi
         ;;
     *)
-        echo "usage: scripts/build.sh demo [twldemo2 options] | test | deps [test]" >&2
+        echo "usage: scripts/build.sh demo [twldemo2 options] | test | web | deps [test]" >&2
         exit 2
         ;;
 esac
