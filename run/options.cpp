@@ -25,6 +25,7 @@ std::string usage(const std::string& name) {
     "  --capture-dir DIR     where captures, text dumps and screenshots go (default .)\n"
     "  --square-pixels       window: square pixels instead of the 4:3 picture\n"
     "  --fullscreen          window: start fullscreen (F11 or Alt+Enter toggles)\n"
+    "  --record-script FILE  window: write the keys pressed as a headless script\n"
     "\n"
     "The machine:\n"
     "  --no-ems              no expanded-memory manager\n"
@@ -99,6 +100,7 @@ Options parse_options(const std::vector<std::string>& args, const std::string& d
         else if (name == "--capture-dir") o.capture_dir = arg();
         else if (name == "--square-pixels") flag(), o.square_pixels = true;
         else if (name == "--fullscreen") flag(), o.fullscreen = true;
+        else if (name == "--record-script") o.record_script = arg();
         else if (name == "--no-ems") flag(), o.machine.ems.present = false;
         else if (name == "--ems-pages") {
             // LIM 4.0 managers hold at most 32 MiB: 2,048 pages.
@@ -111,6 +113,7 @@ Options parse_options(const std::vector<std::string>& args, const std::string& d
     }
     if (o.help) return o;
     if (headless_only && !o.headless) bad("--script, --script-text, --frames, --hashes, --record, --record-every and --capture-last need --headless");
+    if (o.headless && !o.record_script.empty()) bad("--record-script records a session in the window, not --headless");
     if (o.headless && !frames_given) o.frames = kDefaultHeadlessFrames;
     o.data_given = !data_dir.empty();
     if (data_dir.empty()) data_dir = default_data_dir;

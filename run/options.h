@@ -19,6 +19,7 @@ struct Options {
     std::string record_gif;    // headless: every frame into this animated GIF
     uint64_t record_every = 1; // headless: only every n-th frame into it
     std::string capture_last;  // headless: the last frame as this PNG
+    std::string record_script; // window: the keys pressed, as a headless script
     bool square_pixels = false;
     bool fullscreen = false;
     std::string data_dir;      // host folder of drive C:

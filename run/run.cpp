@@ -92,10 +92,21 @@ struct Run {
     int window() const {
 #if TWL_WITH_SDL
         const Options& o = options;
+        std::unique_ptr<host::ScriptWriter> script;
+        if (!o.record_script.empty()) {
+            script = std::make_unique<host::ScriptWriter>(o.record_script);
+            if (!script->ok()) {
+                fail("cannot write " + o.record_script);
+                return 1;
+            }
+        }
         std::unique_ptr<host::SdlFrontEnd> window;
         try {
-            window = std::make_unique<host::SdlFrontEnd>(host::SdlFrontEnd::Options{
-                .title = title, .aspect_4_3 = !o.square_pixels, .fullscreen = o.fullscreen, .screenshot_dir = o.capture_dir});
+            window = std::make_unique<host::SdlFrontEnd>(host::SdlFrontEnd::Options{.title = title,
+                                                                                    .aspect_4_3 = !o.square_pixels,
+                                                                                    .fullscreen = o.fullscreen,
+                                                                                    .screenshot_dir = o.capture_dir,
+                                                                                    .record_script = script.get()});
         } catch (const std::runtime_error& e) {
             fail(std::string(e.what()) + " (--headless runs without a window)");
             return 1;

@@ -10,6 +10,7 @@
 #include "fixture.h"
 #include "host/frame_image.h"
 #include "host/headless/headless.h"
+#include "host/script_writer.h"
 
 namespace {
 
@@ -127,6 +128,53 @@ TEST(Script, BadLinesNameTheirLine) {
             EXPECT_EQ(e.line, 3) << line;
         }
     }
+}
+
+// A session written in the window reads back as the same events; every key,
+// named or not, by a name the script takes.
+TEST(Script, WrittenSessionsReadBack) {
+    for (int extended = 0; extended < 2; ++extended)
+        for (uint8_t scan = 1; scan < 0x80; ++scan) {
+            const host::Key key{scan, extended == 1};
+            std::optional<host::Key> back = host::key_by_name(host::key_name(key));
+            ASSERT_TRUE(back) << host::key_name(key);
+            EXPECT_EQ(back->scan, scan) << host::key_name(key);
+            EXPECT_EQ(back->extended, key.extended) << host::key_name(key);
+        }
+    EXPECT_EQ(host::key_name({0x48, true}), "Up");
+    EXPECT_EQ(host::key_name({0x48, false}), "Kp8");
+    EXPECT_EQ(host::key_name({0x5B, true}), "0xE05B");
+
+    TempDir dir;
+    const fs::path file = dir.path / "session.txt";
+    {
+        host::ScriptWriter out(file.string());
+        ASSERT_TRUE(out.ok());
+        out.key(0, {0x1E, false}, true);
+        out.key(12, {0x4B, true}, true);
+        out.key(12, {0x1E, false}, false);
+        out.key(40, {0x4B, true}, false);
+        out.quit(41);
+    }
+    std::vector<host::ScriptEvent> events = host::parse_script(read_file(file));
+    using C = host::ScriptEvent::Command;
+    struct Want {
+        uint64_t frame;
+        C command;
+        uint8_t scan;
+        bool extended;
+    } want[] = {{0, C::press, 0x1E, false}, {12, C::press, 0x4B, true}, {12, C::release, 0x1E, false},
+                {40, C::release, 0x4B, true}, {41, C::quit, 0, false}};
+    ASSERT_EQ(events.size(), std::size(want));
+    for (size_t i = 0; i < events.size(); ++i) {
+        EXPECT_FALSE(events[i].at_time);
+        EXPECT_EQ(events[i].frame, want[i].frame) << i;
+        EXPECT_EQ(events[i].command, want[i].command) << i;
+        if (want[i].command == C::quit) continue;
+        EXPECT_EQ(events[i].key.scan, want[i].scan) << i;
+        EXPECT_EQ(events[i].key.extended, want[i].extended) << i;
+    }
+    EXPECT_FALSE(host::ScriptWriter((dir.path / "no" / "such.txt").string()).ok());
 }
 
 // ---- input ----

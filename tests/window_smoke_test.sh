@@ -110,8 +110,9 @@ xdotool key --window "$wid" space
 finish_demo 12
 
 # 2. A normal start: a key while the program runs, then the window's close
-#    button.
-start_demo run2
+#    button. The session is recorded as a script, which replays headless to
+#    the frame the window was closed at.
+start_demo run2 --record-script "$work/session.txt"
 sleep 1.5
 xdotool key --window "$wid" Escape
 sleep 0.3
@@ -119,6 +120,13 @@ xdotool key --window "$wid" F12
 wait_for 50 test -s "$work/twl0002.png" || fail "F12 wrote no second screenshot"
 "$helper" close "$wid" || fail "could not ask the window to close"
 finish_demo 0
+grep -q '^[0-9]* press Esc$' "$work/session.txt" || fail "the recorded session lacks the Esc key"
+grep -q '^[0-9]* release Esc$' "$work/session.txt" || fail "the recorded session lacks the Esc release"
+grep -q 'F12' "$work/session.txt" && fail "the recorded session holds the window's own key"
+last=$(sed -n 's/^\([0-9]*\) quit$/\1/p' "$work/session.txt")
+[ -n "$last" ] || fail "the recorded session does not end with the window's closing"
+"$demo" --headless --data "$data" --script "$work/session.txt" >"$work/replay.log" 2>&1 || fail "the replay failed"
+grep -q "^frames $((last + 1))\$" "$work/replay.log" || fail "the replay did not end at frame $last"
 
 echo "window smoke test passed"
 exit 0

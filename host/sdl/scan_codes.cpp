@@ -77,13 +77,17 @@ bool send_scan_codes(pc::Keyboard& keyboard, int sdl_scancode, bool down) {
         else send_all(keyboard, {0xE0, 0xB7, 0xE0, 0xAA});
         return true;
     }
-    for (const Mapping& m : kMap) {
-        if (m.sdl != sdl_scancode) continue;
-        if (down) keyboard.press(m.scan, m.extended);
-        else keyboard.release(m.scan, m.extended);
-        return true;
-    }
-    return false;
+    std::optional<Key> key = pc_key(sdl_scancode);
+    if (!key) return false;
+    if (down) keyboard.press(key->scan, key->extended);
+    else keyboard.release(key->scan, key->extended);
+    return true;
+}
+
+std::optional<Key> pc_key(int sdl_scancode) {
+    for (const Mapping& m : kMap)
+        if (m.sdl == sdl_scancode) return Key{m.scan, m.extended};
+    return std::nullopt;
 }
 
 }  // namespace host

@@ -1,5 +1,8 @@
 // Host keys as the PC keyboard sends them: SDL scan codes to set-1 bytes.
 #pragma once
+#include <optional>
+
+#include "host/keys.h"
 
 namespace pc {
 class Keyboard;
@@ -12,5 +15,9 @@ namespace host {
 // and the multi-byte sequences of Print Screen and Pause. False when the PC
 // keyboard has no such key.
 bool send_scan_codes(pc::Keyboard& keyboard, int sdl_scancode, bool down);
+
+// The PC key of an SDL scan code, for keys that send one make code (with or
+// without E0): none for Print Screen, Pause and keys the PC keyboard lacks.
+std::optional<Key> pc_key(int sdl_scancode);
 
 }  // namespace host

@@ -90,6 +90,7 @@ void SdlFrontEnd::close() {
 }
 
 void SdlFrontEnd::present(const pc::Frame& frame) {
+    last_frame_ = frame.number;
     // When the program was busy past several retraces, the machine hands them
     // all over at once; only the last one is worth drawing.
     const pc::Nanos next_retrace = pc::kFramePeriod * int64_t(frame.number + 2) - pc::kRetraceLength;
@@ -159,8 +160,21 @@ void SdlFrontEnd::toggle_fullscreen() {
 }
 
 void SdlFrontEnd::release_held(pc::Machine& machine) {
-    for (int sc : held_) send_scan_codes(machine.keyboard(), sc, false);
+    for (int sc : held_) send_key(machine, sc, false);
     held_.clear();
+}
+
+void SdlFrontEnd::send_key(pc::Machine& machine, int scancode, bool down) {
+    if (!send_scan_codes(machine.keyboard(), scancode, down)) return;
+    if (down) held_.insert(scancode);
+    if (options_.record_script)
+        if (std::optional<Key> key = pc_key(scancode)) options_.record_script->key(last_frame_, *key, down);
+}
+
+void SdlFrontEnd::closed(pc::Machine& machine) {
+    if (machine.powered_off()) return;
+    if (options_.record_script && !close_on_key_) options_.record_script->quit(last_frame_);
+    machine.power_off();
 }
 
 void SdlFrontEnd::handle_key(pc::Machine& machine, int scancode, bool down, bool repeat, uint16_t mods) {
@@ -182,9 +196,8 @@ void SdlFrontEnd::handle_key(pc::Machine& machine, int scancode, bool down, bool
         return;
     }
     // A key repeated by the host comes again as its make code, as a PC keyboard's typematic repeat does.
-    if (!send_scan_codes(machine.keyboard(), scancode, down)) return;
-    if (down) held_.insert(scancode);
-    else held_.erase(scancode);
+    send_key(machine, scancode, down);
+    if (!down) held_.erase(scancode);
 }
 
 void SdlFrontEnd::pump(pc::Machine& machine) {
@@ -194,9 +207,9 @@ void SdlFrontEnd::pump(pc::Machine& machine) {
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
         switch (ev.type) {
-            case SDL_QUIT: machine.power_off(); break;
+            case SDL_QUIT: closed(machine); break;
             case SDL_WINDOWEVENT:
-                if (ev.window.event == SDL_WINDOWEVENT_CLOSE) machine.power_off();
+                if (ev.window.event == SDL_WINDOWEVENT_CLOSE) closed(machine);
                 else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) release_held(machine);
                 else if (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) draw();
                 break;

@@ -15,6 +15,7 @@
 #include <unordered_set>
 
 #include "host/frame_image.h"
+#include "host/script_writer.h"
 #include "pc/frontend.h"
 
 struct SDL_Window;
@@ -30,6 +31,9 @@ struct WindowOptions {
     bool aspect_4_3 = true;
     bool fullscreen = false;
     std::string screenshot_dir = ".";
+    // Where to write the keys the person presses as a headless script
+    // (and a quit when the window is closed); none when null.
+    ScriptWriter* record_script = nullptr;
 };
 
 class SdlFrontEnd final : public pc::FrontEnd {
@@ -62,6 +66,9 @@ private:
     void close();  // all of it, and the SDL video subsystem
     bool already_shown(const pc::Frame& frame) const;
     void handle_key(pc::Machine& machine, int scancode, bool down, bool repeat, uint16_t mods);
+    // Passes a key down to the machine, and records it when asked to.
+    void send_key(pc::Machine& machine, int scancode, bool down);
+    void closed(pc::Machine& machine);
     void release_held(pc::Machine& machine);
     void toggle_fullscreen();
 
@@ -74,6 +81,7 @@ private:
     FrameCopy shown_;                  // the frame last uploaded
     std::unordered_set<int> held_;     // host scan codes passed down and not yet up
     bool close_on_key_ = false;
+    uint64_t last_frame_ = 0;          // the number of the last frame handed over
     std::chrono::steady_clock::time_point next_poll_{};
 };
 
