@@ -381,7 +381,7 @@ TEST_F(HeadlessTest, HashFileListsEveryFrame) {
 
 // ---- placing the screen in a window ----
 
-TEST(FitScreen, IntegerScalesWithFourThirdsOption) {
+TEST(FitScreen, IntegerScalesWithFourThirdsOptionTextFillsTheWindow) {
     struct Case {
         int w, h, pic_w, pic_h;
         bool aspect;
@@ -394,12 +394,20 @@ TEST(FitScreen, IntegerScalesWithFourThirdsOption) {
         {1280, 800, 320, 200, false, {0, 0, 1280, 800}},
         {1000, 700, 320, 200, false, {20, 50, 960, 600}},
         {200, 100, 320, 200, true, {-60, -70, 320, 240}},   // never below 1x
-        {960, 720, 640, 400, true, {160, 120, 640, 480}},   // text: 1.5x would blur the glyphs
+        // Text: a whole multiple of 2 or more when it fits, else the largest exact 4:3 (8:5).
+        {960, 720, 640, 400, true, {0, 0, 960, 720}},
+        {1024, 768, 640, 400, true, {0, 0, 1024, 768}},
+        {1000, 700, 640, 400, true, {34, 0, 932, 699}},
         {1280, 960, 640, 400, true, {0, 0, 1280, 960}},
+        {1920, 1080, 640, 400, true, {320, 60, 1280, 960}},
+        {2000, 1500, 640, 400, true, {40, 30, 1920, 1440}},  // 3x
         {1280, 800, 640, 400, false, {0, 0, 1280, 800}},
+        {1000, 700, 640, 400, false, {0, 37, 1000, 625}},
+        {300, 200, 640, 400, true, {18, 1, 264, 198}},  // smaller than 640x480: shrunk, same shape
     };
     for (const Case& c : cases) {
-        host::ScreenRect r = host::fit_screen(c.w, c.h, c.pic_w, c.pic_h, c.aspect);
+        host::ScreenRect r = c.pic_w == host::kTextWidth ? host::fit_text_screen(c.w, c.h, c.aspect)
+                                                           : host::fit_screen(c.w, c.h, c.pic_w, c.pic_h, c.aspect);
         const std::string at = std::to_string(c.w) + "x" + std::to_string(c.h) + " of " + std::to_string(c.pic_w);
         EXPECT_EQ(r.x, c.want.x) << at;
         EXPECT_EQ(r.y, c.want.y) << at;

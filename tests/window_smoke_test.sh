@@ -96,6 +96,42 @@ finish_demo() {
     [ "$status" -eq "$1" ] || fail "the program exited with $status, not $1"
 }
 
+geometry_is() {
+    [ "$(xdotool getwindowgeometry "$1" | sed -n 's/ *Geometry: //p')" = "$2" ]
+}
+
+# The screen's part at $2 (WxH+X+Y), shrunk to 80x60 by averaging.
+screen_part() {
+    import -window root "$work/root.png" && convert "$work/root.png" -crop "$2" +repage -scale 80x60 "$work/$1.png"
+}
+
+# Fullscreen and back, here without a window manager: the window covers the
+# screen with the whole picture, then has its old place and size again and
+# shows the same as before.
+check_fullscreen() {
+    if ! command -v import >/dev/null 2>&1; then
+        echo "note: ImageMagick is not installed; fullscreen not checked"
+        return
+    fi
+    sleep 0.5  # the title has faded in: the screen stays still
+    geometry=$(xdotool getwindowgeometry "$1" | sed -n 's/ *Geometry: //p')
+    position=$(xdotool getwindowgeometry "$1" | sed -n 's/ *Position: \([0-9]*\),\([0-9]*\).*/+\1+\2/p')
+    [ "$geometry" = 640x480 ] || fail "the window is $geometry, not 640x480"
+    screen_part windowed "640x480$position"
+    xdotool key --window "$1" F11
+    wait_for 30 geometry_is "$1" 1024x768 || fail "fullscreen did not cover the 1024x768 screen"
+    sleep 0.2
+    screen_part full 960x720+32+24  # 3x with 4:3 pixels, centred
+    [ "$(compare -metric AE -fuzz 15% "$work/windowed.png" "$work/full.png" null: 2>&1)" = 0 ] ||
+        fail "the fullscreen picture is not the windowed one, larger"
+    xdotool key --window "$1" F11
+    wait_for 30 geometry_is "$1" "$geometry" || fail "the window did not come back to $geometry"
+    sleep 0.2
+    screen_part back "640x480$position"
+    [ "$(compare -metric AE "$work/windowed.png" "$work/back.png" null: 2>&1)" = 0 ] ||
+        fail "the picture changed after fullscreen and back"
+}
+
 # 1. A start without expanded memory ends after its messages; the window
 #    keeps them on the screen, and any key then closes it. The exit status
 #    says why the start failed.
@@ -118,6 +154,7 @@ xdotool key --window "$wid" Escape
 sleep 0.3
 xdotool key --window "$wid" F12
 wait_for 50 test -s "$work/twl0002.png" || fail "F12 wrote no second screenshot"
+check_fullscreen "$wid"
 "$helper" close "$wid" || fail "could not ask the window to close"
 finish_demo 0
 grep -q '^[0-9]* press Esc$' "$work/session.txt" || fail "the recorded session lacks the Esc key"

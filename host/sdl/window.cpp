@@ -1,6 +1,11 @@
 #include "host/sdl/window.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#if TWL_WITH_X11
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -31,6 +36,32 @@ SDL_Texture* streaming_texture(SDL_Renderer* r, int w, int h) {
 bool cursor_visible(const pc::Frame& frame) { return frame.text_mode && (frame.number & 8) == 0; }
 
 [[noreturn]] void fail(const char* what) { throw std::runtime_error(std::string(what) + ": " + SDL_GetError()); }
+
+// Whether a window manager that carries out fullscreen switches looks after
+// the window. Without one, X keeps the window's size while SDL takes it for the
+// desktop's, and the picture is drawn for a size nobody sees.
+bool has_window_manager(SDL_Window* window) {
+#if TWL_WITH_X11
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+    Display* display = info.info.x11.display;
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
+                                          &format, &count, &after, &data) == Success &&
+                       count == 1;
+    if (data) XFree(data);
+    return found;
+#else
+    (void)window;
+    return true;
+#endif
+}
 
 bool file_exists(const std::string& path) {
     struct stat st;
@@ -64,8 +95,7 @@ void SdlFrontEnd::open() {
         scale = std::max(2, std::min(desktop.w * 9 / 10 / kGraphicsWidth, desktop.h * 85 / 100 / unit_h));
     window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                kGraphicsWidth * scale, unit_h * scale,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
-                                   (options_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) fail("cannot open a window");
     SDL_SetWindowMinimumSize(window_, kGraphicsWidth, options_.aspect_4_3 ? 240 : kGraphicsHeight);
     // No vertical sync: the machine's own retrace paces the frames.
@@ -74,6 +104,7 @@ void SdlFrontEnd::open() {
     graphics_ = streaming_texture(renderer_, kGraphicsWidth, kGraphicsHeight);
     text_ = streaming_texture(renderer_, kTextWidth, kTextHeight);
     if (!graphics_ || !text_) fail("cannot make a texture");
+    if (options_.fullscreen) toggle_fullscreen();
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderPresent(renderer_);
@@ -128,7 +159,7 @@ void SdlFrontEnd::draw() {
         int out_w = 0, out_h = 0;
         SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
         const bool text = shown_.frame().text_mode;
-        const ScreenRect r = text ? fit_screen(out_w, out_h, kTextWidth, kTextHeight, options_.aspect_4_3)
+        const ScreenRect r = text ? fit_text_screen(out_w, out_h, options_.aspect_4_3)
                                   : fit_screen(out_w, out_h, kGraphicsWidth, kGraphicsHeight, options_.aspect_4_3);
         const SDL_Rect dst{r.x, r.y, r.w, r.h};
         SDL_RenderCopy(renderer_, text ? text_ : graphics_, nullptr, &dst);
@@ -155,8 +186,30 @@ void SdlFrontEnd::program_ended() {
 }
 
 void SdlFrontEnd::toggle_fullscreen() {
+    if (own_fullscreen_ || !has_window_manager(window_)) {
+        toggle_own_fullscreen();
+        return;
+    }
     const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void SdlFrontEnd::toggle_own_fullscreen() {
+    if (own_fullscreen_) {
+        SDL_SetWindowBordered(window_, SDL_TRUE);
+        SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+        SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+        own_fullscreen_ = false;
+        return;
+    }
+    SDL_Rect desktop;
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &desktop) != 0) return;
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+    SDL_SetWindowBordered(window_, SDL_FALSE);
+    SDL_SetWindowPosition(window_, desktop.x, desktop.y);
+    SDL_SetWindowSize(window_, desktop.w, desktop.h);
+    own_fullscreen_ = true;
 }
 
 void SdlFrontEnd::release_held(pc::Machine& machine) {

@@ -71,6 +71,9 @@ private:
     void closed(pc::Machine& machine);
     void release_held(pc::Machine& machine);
     void toggle_fullscreen();
+    // Fullscreen without a window manager: the window itself made borderless
+    // and as large as the desktop, and back.
+    void toggle_own_fullscreen();
 
     Options options_;
     SDL_Window* window_ = nullptr;
@@ -81,6 +84,10 @@ private:
     FrameCopy shown_;                  // the frame last uploaded
     std::unordered_set<int> held_;     // host scan codes passed down and not yet up
     bool close_on_key_ = false;
+    bool own_fullscreen_ = false;
+    struct {
+        int x = 0, y = 0, w = 0, h = 0;
+    } windowed_;                       // where the window was before fullscreen
     uint64_t last_frame_ = 0;          // the number of the last frame handed over
     std::chrono::steady_clock::time_point next_poll_{};
 };
