@@ -56,6 +56,18 @@ struct Run {
         return status;
     }
 
+    // A headless run nobody asked to keep anything of: the last text screen,
+    // or where to look next time.
+    void show_unwatched(const host::HeadlessFrontEnd& screen) const {
+        if (!screen.last_frame().empty() && screen.last_frame().frame().text_mode) {
+            std::string text = screen.text_screen();
+            text.erase(text.find_last_not_of('\n') + 1);
+            std::printf("%s\n", text.c_str());
+        } else {
+            fail("nothing kept of this run; --capture-last FILE.png, --record FILE.gif or a script's captures keep what it showed");
+        }
+    }
+
     int headless() const {
         const Options& o = options;
         std::unique_ptr<host::HeadlessFrontEnd> screen;
@@ -86,6 +98,8 @@ struct Run {
             status = 1;
         }
         std::printf("frames %" PRIu64 "\n", screen->frame_count());
+        if (o.script.empty() && o.hashes_file.empty() && o.record_gif.empty() && o.capture_last.empty())
+            show_unwatched(*screen);
         return result != 0 ? result : status;
     }
 

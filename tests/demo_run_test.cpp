@@ -183,6 +183,16 @@ TEST_F(DemoRun, ScriptEventsAfterTheEndAreReported) {
     EXPECT_EQ(r.output.find("release"), std::string::npos) << r.output;
 }
 
+TEST_F(DemoRun, WithoutAScriptTheLastTextScreenIsPrinted) {
+    Result r = run_demo("--headless --no-ems");
+    EXPECT_EQ(r.status, 12);
+    EXPECT_NE(r.output.find("frames 60\nunable to find memory manager\nconventional memory setup ok\n"), std::string::npos)
+        << r.output;
+    Result graphics = run_demo("--headless --frames 100");
+    EXPECT_EQ(graphics.status, 0);
+    EXPECT_NE(graphics.output.find("--capture-last"), std::string::npos) << graphics.output;  // how to keep it
+}
+
 TEST_F(DemoRun, BadCommandLinesExplainAndExitTwo) {
     const char* bad[] = {
         "--cpu 186",
