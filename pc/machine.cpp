@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "pc/rom_font.h"
+
 namespace pc {
 
 namespace {
@@ -61,7 +63,7 @@ Frame Machine::current_frame() {
     f.pixels = memory_.at(kVgaSeg, 0);
     f.dac = vga_.dac().data();
     f.text = memory_.at(kTextSeg, 0);
-    f.font = memory_.at(kRomSeg, kRomFontOff);
+    f.font = kRomFont8x8[0];
     f.cursor_col = memory_.read8(kBiosDataSeg, kBdaCursor);
     f.cursor_row = memory_.read8(kBiosDataSeg, kBdaCursor + 1);
     return f;

@@ -2,7 +2,6 @@
 // with the machine options that make each start-up message appear.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -10,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "temp_dir.h"
 
 namespace {
 
@@ -37,20 +38,9 @@ Result run_demo(const std::string& args, const std::string& cwd = "") {
     return run_command((cwd.empty() ? "" : "cd '" + cwd + "' && ") + "'" TWL_BINARY_DIR "/twldemo2' " + args);
 }
 
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 struct DemoRun : ::testing::Test {
-    fs::path dir = fs::temp_directory_path() / ("twl_demo_run_" + std::to_string(getpid()));
-    void SetUp() override {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    TempDir tmp;
+    const fs::path& dir = tmp.path;
     std::string headless(const std::string& more) { return "--headless --capture-dir '" + dir.string() + "' " + more; }
 };
 
@@ -74,7 +64,7 @@ TEST_F(DemoRun, MachineOptionsShowEachStartUpMessageAndExitStatus) {
         fs::remove(dir / "start.txt");
         Result r = run_demo(headless(std::string("--script-text '30 text start.txt; 200 quit' ") + c.options));
         EXPECT_EQ(r.status, c.status) << c.options << "\n" << r.output;
-        EXPECT_EQ(read_file(dir / "start.txt").substr(0, 100).find(std::string(c.first) + "\n" + c.second + "\n"), 0u)
+        EXPECT_EQ(tmp.read("start.txt").substr(0, 100).find(std::string(c.first) + "\n" + c.second + "\n"), 0u)
             << c.options;
     }
 }
@@ -97,7 +87,7 @@ TEST_F(DemoRun, FrameLimitAndHashFile) {
     Result r = run_demo(headless("--frames 25 --hashes '" + hashes.string() + "'"));
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("frames 25"), std::string::npos) << r.output;
-    std::string h = read_file(hashes);
+    std::string h = tmp.read("h.txt");
     std::istringstream lines(h);
     std::string line;
     int n = 0;
@@ -105,7 +95,7 @@ TEST_F(DemoRun, FrameLimitAndHashFile) {
     EXPECT_EQ(n, 25);
     // The same run again gives the same frames.
     Result again = run_demo(headless("--frames 25 --hashes '" + (dir / "h2.txt").string() + "'"));
-    EXPECT_EQ(read_file(dir / "h2.txt"), h);
+    EXPECT_EQ(tmp.read("h2.txt"), h);
 }
 
 TEST_F(DemoRun, ScriptFromAFileAndCaptures) {
@@ -123,8 +113,8 @@ TEST_F(DemoRun, StartedFromAnotherFolderFindsItsData) {
     Result found = run_demo(headless(frames + (dir / "found.txt").string() + "'"), dir.string());
     EXPECT_EQ(found.status, 0) << found.output;
     EXPECT_EQ(found.output.find("not found"), std::string::npos) << found.output;
-    EXPECT_EQ(read_file(dir / "found.txt"), read_file(dir / "named.txt"));
-    EXPECT_FALSE(read_file(dir / "found.txt").empty());
+    EXPECT_EQ(tmp.read("found.txt"), tmp.read("named.txt"));
+    EXPECT_FALSE(tmp.read("found.txt").empty());
 }
 
 TEST_F(DemoRun, MissingDataFilesAreNamedWithWhereItLooked) {
@@ -163,7 +153,7 @@ TEST_F(DemoRun, RecordedGifHoldsTheFramesTheCapturesShow) {
     EXPECT_EQ(differing("g-70.png", "f70x2.png"), "0");   // the title fading in
     EXPECT_EQ(differing("g-100.png", "f100x2.png"), "0");
     EXPECT_NE(differing("g-70.png", "f100x2.png"), "0");
-    EXPECT_EQ(read_file(last), read_file(dir / "f100.png"));  // --capture-last: the final frame
+    EXPECT_EQ(tmp.read("last.png"), tmp.read("f100.png"));  // --capture-last: the final frame
     Result delays = run_command("identify -format '%T ' " + d + "run.gif'");
     int total = 0, images = 0;
     std::istringstream in(delays.output);

@@ -2,15 +2,14 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
-
-#include <unistd.h>
 
 #include "fixture.h"
 #include "host/frame_image.h"
 #include "host/headless/headless.h"
 #include "host/script_writer.h"
+#include "pc/rom_font.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -29,24 +28,6 @@ host::Picture read_png(const std::string& path) {
     for (size_t i = 0; i < rgb.size(); i += 3) pic.rgb.push_back(uint32_t(rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2]));
     return pic;
 }
-
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        path = fs::temp_directory_path() / ("twl_headless_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempDir() { fs::remove_all(path); }
-};
 
 // A machine on virtual time with a headless front end attached from the start.
 struct HeadlessTest : MachineTest {
@@ -156,7 +137,7 @@ TEST(Script, WrittenSessionsReadBack) {
         out.key(40, {0x4B, true}, false);
         out.quit(41);
     }
-    std::vector<host::ScriptEvent> events = host::parse_script(read_file(file));
+    std::vector<host::ScriptEvent> events = host::parse_script(dir.read("session.txt"));
     using C = host::ScriptEvent::Command;
     struct Want {
         uint64_t frame;
@@ -276,6 +257,33 @@ TEST_F(HeadlessTest, TextCaptureDrawsTheRomFontInDacColours) {
     EXPECT_EQ(pic.rgb[0], 0x000000u);  // a blank cell in grey on black
 }
 
+TEST_F(HeadlessTest, TextCaptureDrawsCharactersOfTheUpperHalf) {
+    TempDir dir;
+    attach("1 capture text.png\n2 quit\n", {dir.path.string(), 0});
+    // A double-lined box corner, its edges, a full block and e acute, in
+    // cells 0-4 of row 3, white on black.
+    const uint8_t chars[] = {0xC9, 0xCD, 0xBA, 0xDB, 0x82};
+    uint8_t* text = machine->memory().at(pc::kTextSeg, 0);
+    for (int i = 0; i < 5; ++i) text[(3 * 80 + i) * 2] = chars[i], text[(3 * 80 + i) * 2 + 1] = 0x0F;
+    run_until_off();
+    host::Picture pic = read_png((dir.path / "text.png").string());
+    ASSERT_EQ(pic.width, 640);
+    auto lit = [&](int cell, int x, int y) { return pic.rgb[(3 * 16 + y) * 640 + cell * 8 + x] == 0xFFFFFFu; };
+    int block = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 8; ++x) block += lit(3, x, y);
+    EXPECT_EQ(block, 128);  // the full block lights its whole cell
+    for (int i = 0; i < 5; ++i) {
+        int on = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 8; ++x) {
+                on += lit(i, x, y);
+                EXPECT_EQ(lit(i, x, y), bool(pc::kRomFont8x8[chars[i]][y / 2] & (0x80 >> x))) << i << ": " << x << "," << y;
+            }
+        EXPECT_GT(on, 0) << i;
+    }
+}
+
 TEST_F(HeadlessTest, TextDumpShowsPrintedLines) {
     TempDir dir;
     attach("3 text screen.txt\n4 text\n5 quit\n", {dir.path.string(), 0});
@@ -287,8 +295,8 @@ TEST_F(HeadlessTest, TextDumpShowsPrintedLines) {
     EXPECT_EQ(t.substr(0, 25), "Hello there\nsecond line\n\n");
     EXPECT_EQ(std::count(t.begin(), t.end(), '\n'), 25);
     EXPECT_EQ(t.size(), 25u + 11 + 11);
-    EXPECT_EQ(read_file(dir.path / "screen.txt"), t);
-    EXPECT_EQ(read_file(dir.path / "text-000004.txt"), t);
+    EXPECT_EQ(dir.read("screen.txt"), t);
+    EXPECT_EQ(dir.read("text-000004.txt"), t);
     EXPECT_EQ(screen->text_screen(), t);
 }
 
@@ -366,7 +374,7 @@ TEST_F(HeadlessTest, HashFileListsEveryFrame) {
     run_until_off();
     const std::string file = (dir.path / "hashes.txt").string();
     ASSERT_TRUE(screen->write_hashes(file));
-    std::istringstream in(read_file(file));
+    std::istringstream in(dir.read("hashes.txt"));
     uint64_t frame = 0;
     std::string hex;
     for (uint64_t i = 0; i < 4; ++i) {
