@@ -64,7 +64,8 @@ struct Run {
             text.erase(text.find_last_not_of('\n') + 1);
             std::printf("%s\n", text.c_str());
         } else {
-            fail("nothing kept of this run; --capture-last FILE.png, --record FILE.gif or a script's captures keep what it showed");
+            fail("nothing kept of this run; --capture-last FILE.png, --record FILE.gif or a script's captures "
+                 "keep what it showed");
         }
     }
 
@@ -72,7 +73,8 @@ struct Run {
         const Options& o = options;
         std::unique_ptr<host::HeadlessFrontEnd> screen;
         try {
-            screen = std::make_unique<host::HeadlessFrontEnd>(o.script, host::HeadlessFrontEnd::Options{o.capture_dir, o.frames, o.record_gif, o.record_every});
+            screen = std::make_unique<host::HeadlessFrontEnd>(
+                o.script, host::HeadlessFrontEnd::Options{o.capture_dir, o.frames, o.record_gif, o.record_every});
         } catch (const host::ScriptError& e) {
             fail(e.what());
             return 2;
