@@ -40,7 +40,8 @@ quoted=$(grep -rl '#include "' "$prefix/include") && fail "installed headers wit
 examples=$prefix/share/tarnwell/examples
 "$cmake" -S "$examples" -B "$work/cmake" -G "$generator" -DCMAKE_PREFIX_PATH="$prefix" \
     -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" >"$work/cmake.log" 2>&1 || fail "configuring the examples"
-"$cmake" --build "$work/cmake" -j 2 >>"$work/cmake.log" 2>&1 || fail "building the examples with find_package"
+"$cmake" --build "$work/cmake" -j 2 --target boxes game_loop >>"$work/cmake.log" 2>&1 ||
+    fail "building the examples with find_package"
 run_example "$work/cmake/boxes" boxes
 run_example "$work/cmake/game_loop" game_loop
 

@@ -100,9 +100,20 @@ geometry_is() {
     [ "$(xdotool getwindowgeometry "$1" | sed -n 's/ *Geometry: //p')" = "$2" ]
 }
 
-# The screen's part at $2 (WxH+X+Y), shrunk to 80x60 by averaging.
+# The screen's part $2 (WxH+X+Y) shrunk to 80x60 by averaging, into $1.png.
 screen_part() {
     import -window root "$work/root.png" && convert "$work/root.png" -crop "$2" +repage -scale 80x60 "$work/$1.png"
+}
+
+# The screen's part $2 as $1.png once it has stopped changing.
+still_part() {
+    screen_part "$1" "$2" && sleep 0.2 && screen_part still "$2" &&
+        [ "$(compare -metric AE "$work/$1.png" "$work/still.png" null: 2>&1)" = 0 ]
+}
+
+# The screen's part $3 shows what $2.png shows, within $4 of each colour.
+part_shows() {
+    screen_part "$1" "$3" && [ "$(compare -metric AE -fuzz "$4" "$work/$2.png" "$work/$1.png" null: 2>&1)" = 0 ]
 }
 
 # Fullscreen and back, here without a window manager: the window covers the
@@ -113,23 +124,17 @@ check_fullscreen() {
         echo "note: ImageMagick is not installed; fullscreen not checked"
         return
     fi
-    sleep 0.5  # the title has faded in: the screen stays still
     geometry=$(xdotool getwindowgeometry "$1" | sed -n 's/ *Geometry: //p')
     position=$(xdotool getwindowgeometry "$1" | sed -n 's/ *Position: \([0-9]*\),\([0-9]*\).*/+\1+\2/p')
     [ "$geometry" = 640x480 ] || fail "the window is $geometry, not 640x480"
-    screen_part windowed "640x480$position"
+    wait_for 50 still_part windowed "640x480$position" || fail "the screen does not keep still"
     xdotool key --window "$1" F11
-    wait_for 30 geometry_is "$1" 1024x768 || fail "fullscreen did not cover the 1024x768 screen"
-    sleep 0.2
-    screen_part full 960x720+32+24  # 3x with 4:3 pixels, centred
-    [ "$(compare -metric AE -fuzz 15% "$work/windowed.png" "$work/full.png" null: 2>&1)" = 0 ] ||
-        fail "the fullscreen picture is not the windowed one, larger"
+    wait_for 50 geometry_is "$1" 1024x768 || fail "fullscreen did not cover the 1024x768 screen"
+    # 3x with 4:3 pixels, centred
+    wait_for 30 part_shows full windowed 960x720+32+24 15% || fail "the fullscreen picture is not the windowed one, larger"
     xdotool key --window "$1" F11
-    wait_for 30 geometry_is "$1" "$geometry" || fail "the window did not come back to $geometry"
-    sleep 0.2
-    screen_part back "640x480$position"
-    [ "$(compare -metric AE "$work/windowed.png" "$work/back.png" null: 2>&1)" = 0 ] ||
-        fail "the picture changed after fullscreen and back"
+    wait_for 50 geometry_is "$1" "$geometry" || fail "the window did not come back to $geometry"
+    wait_for 30 part_shows back windowed "640x480$position" 0 || fail "the picture changed after fullscreen and back"
 }
 
 # 1. A start without expanded memory ends after its messages; the window
