@@ -102,16 +102,25 @@ GifRecorder::Image GifRecorder::changes(const std::vector<uint32_t>& canvas, pc:
 
 void GifRecorder::add(const Picture& picture, pc::Nanos time) {
     if (!gif_) return;
-    std::vector<uint32_t> canvas = to_canvas(picture);
     if (frames_ == 0) start_ = time;
+    std::vector<uint32_t> canvas = to_canvas(picture);
+    push(changes(canvas, time));
+    shown_ = std::move(canvas);
+}
+
+void GifRecorder::add_same(pc::Nanos time) {
+    if (!gif_ || shown_.empty()) return;
+    push(Image{0, 0, 1, 1, {shown_[0]}, {0}, time});
+}
+
+void GifRecorder::push(Image image) {
     if (have_pending_) {
-        int cs = centiseconds(time);
+        int cs = centiseconds(image.time);
         write(pending_, cs - written_cs_);
         written_cs_ = cs;
     }
-    pending_ = changes(canvas, time);
+    pending_ = std::move(image);
     have_pending_ = true;
-    shown_ = std::move(canvas);
     ++frames_;
 }
 
@@ -155,6 +164,7 @@ bool GifRecorder::finish(pc::Nanos end) {
 GifRecorder::GifRecorder(const std::string&) : ok_(false) {}
 GifRecorder::~GifRecorder() = default;
 void GifRecorder::add(const Picture&, pc::Nanos) {}
+void GifRecorder::add_same(pc::Nanos) {}
 bool GifRecorder::finish(pc::Nanos) { return false; }
 #endif
 

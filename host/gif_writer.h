@@ -36,6 +36,8 @@ public:
     bool ok() const { return ok_; }
     // A frame shown at `time`: a 320x200 or 640x400 picture.
     void add(const Picture& picture, pc::Nanos time);
+    // A frame at `time` that shows the same as the one before.
+    void add_same(pc::Nanos time);
     // Writes the last frame, shown until `end`, and closes the file.
     bool finish(pc::Nanos end);
     uint64_t frames() const { return frames_; }
@@ -48,6 +50,7 @@ private:
         pc::Nanos time{0};
     };
     Image changes(const std::vector<uint32_t>& canvas, pc::Nanos time) const;
+    void push(Image image);  // writes the frame waiting, keeps `image` waiting
     void write(const Image& image, int delay_cs);
     int centiseconds(pc::Nanos t) const;
 

@@ -42,10 +42,14 @@ void HeadlessFrontEnd::present(const pc::Frame& frame) {
     if (finished_) return;
     if (hashes_.empty()) first_frame_ = frame.number;
     hashes_.push_back(frame_hash(frame));
+    const bool unchanged = !last_.empty() && same_picture(frame, last_.frame());
     last_.assign(frame);
     const pc::Frame& shown = last_.frame();
-    if (gif_ && (hashes_.size() - 1) % std::max<uint64_t>(options_.record_every, 1) == 0)
-        gif_->add(render(shown), shown.time);
+    const uint64_t every = std::max<uint64_t>(options_.record_every, 1);
+    if (gif_ && (hashes_.size() - 1) % every == 0) {
+        if (unchanged && every == 1) gif_->add_same(shown.time);
+        else gif_->add(render(shown), shown.time);
+    }
     std::erase_if(pending_, [&](const ScriptEvent& ev) {
         using C = ScriptEvent::Command;
         if ((ev.command != C::capture && ev.command != C::text) || !due(ev, frame.time)) return false;
