@@ -36,6 +36,34 @@ run_example() {
 quoted=$(grep -rl '#include "' "$prefix/include") && fail "installed headers with quoted includes: $quoted"
 [ -f "$prefix/include/tarnwell/pc/machine.h" ] || fail "the machine headers are not installed"
 
+# A C++ program that wires its own machine to the headless front end, built
+# with pkg-config while the examples build.
+cat >"$work/own.cpp" <<'PROGRAM'
+#include <tarnwell/tarnwell.hpp>
+#include <tarnwell/host/headless/headless.h>
+
+int main() {
+    pc::Machine machine;
+    host::HeadlessFrontEnd screen;
+    machine.set_front_end(&screen);
+    twl::Program program(machine);
+    if (TWLinit(1, 0) != 0) return 1;
+    TWLinitvga();
+    TWLboxf(0, 0, 0, 9, 9, 4);
+    TWLwait(5);
+    TWLclose();
+    const host::Picture shot = screen.picture();  // the last frame shown
+    return shot.width == 320 && shot.rgb[0] == 0xAA0000 ? 0 : 1;
+}
+PROGRAM
+own_build=
+if command -v pkg-config >/dev/null 2>&1; then
+    # shellcheck disable=SC2046
+    "$cxx" -std=c++20 -o "$work/own" "$work/own.cpp" \
+        $(PKG_CONFIG_PATH=$prefix/lib/pkgconfig pkg-config --cflags --libs tarnwell) >"$work/own.log" 2>&1 &
+    own_build=$!
+fi
+
 # The CMake package.
 examples=$prefix/share/tarnwell/examples
 "$cmake" -S "$examples" -B "$work/cmake" -G "$generator" -DCMAKE_PREFIX_PATH="$prefix" \
@@ -48,10 +76,12 @@ run_example "$work/cmake/game_loop" game_loop
 # pkg-config, with the Makefile shipped beside the examples.
 if command -v pkg-config >/dev/null 2>&1; then
     cp -r "$examples" "$work/make"
-    PKG_CONFIG_PATH=$prefix/lib/pkgconfig make -C "$work/make" CC="$cc" CXX="$cxx" boxes game_loop \
+    PKG_CONFIG_PATH=$prefix/lib/pkgconfig make -j 2 -C "$work/make" CC="$cc" CXX="$cxx" boxes game_loop \
         >"$work/make.log" 2>&1 || fail "building the examples with pkg-config"
     run_example "$work/make/boxes" boxes
     run_example "$work/make/game_loop" game_loop
+    wait "$own_build" || fail "building a program on its own machine"
+    "$work/own" || fail "the program on its own machine did not draw"
 else
     echo "SKIP: pkg-config is not installed"
     exit 77
