@@ -17,7 +17,9 @@ Machine::Machine(MachineConfig cfg)
       cpu_(cfg_.cpu),
       ems_(cfg_.ems),
       dos_(cfg_.dos),
-      disk_(cfg_.disk) {
+      disk_(cfg_.disk),
+      mouse_(cfg_.mouse),
+      gameport_(cfg_.gameport) {
     for (int n = 0; n < 256; ++n) memory_.set_vector(uint8_t(n), kIretStub);
     pic_.attach(*this);
     vga_.attach(*this);
@@ -26,6 +28,8 @@ Machine::Machine(MachineConfig cfg)
     ems_.attach(*this);
     dos_.attach(*this);
     disk_.attach(*this);
+    mouse_.attach(*this);
+    gameport_.attach(*this);
 }
 
 bool Machine::call(FarAddr at, Regs& r) {

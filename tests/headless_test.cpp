@@ -99,6 +99,14 @@ TEST(Script, BadLinesNameTheirLine) {
         "10 quit now",              // quit takes nothing
         "10 capture a.png b.png",
         "99999999999999999999999 quit",
+        "10 mouse-to 5",             // mouse and stick commands: word counts and ranges
+        "10 mouse-by 1 2 3",
+        "10 mouse-to x 5",
+        "10 mouse-press middle",
+        "10 stick 2 0 0",
+        "10 stick 0 101 0",
+        "10 stick-press 0 2",
+        "10 stick-release 0",
     };
     for (const char* line : bad) {
         std::string script = std::string("1 quit\n\n") + line + "\n";
@@ -158,7 +166,40 @@ TEST(Script, WrittenSessionsReadBack) {
     EXPECT_FALSE(host::ScriptWriter((dir.path / "no" / "such.txt").string()).ok());
 }
 
+TEST(Script, MouseAndStickCommandsCarryTheirNumbers) {
+    auto ev = host::parse_script("1 mouse-to 319 -5; 2 mouse-by -40 +3; 3 mouse-press right; 4 mouse-release left;"
+                                 "5 stick 1 -100 100; 6 stick-press 0 1; 7 stick-release 1 0");
+    ASSERT_EQ(ev.size(), 7u);
+    using C = host::ScriptEvent::Command;
+    struct Want {
+        C command;
+        int v0, v1, v2;
+    } want[] = {{C::mouse_to, 319, -5, 0}, {C::mouse_by, -40, 3, 0},   {C::mouse_press, 2, 0, 0},
+                {C::mouse_release, 1, 0, 0}, {C::stick, 1, -100, 100}, {C::stick_press, 0, 1, 0},
+                {C::stick_release, 1, 0, 0}};
+    for (size_t i = 0; i < ev.size(); ++i) {
+        EXPECT_EQ(ev[i].command, want[i].command) << i;
+        EXPECT_EQ(ev[i].values[0], want[i].v0) << i;
+        EXPECT_EQ(ev[i].values[1], want[i].v1) << i;
+        EXPECT_EQ(ev[i].values[2], want[i].v2) << i;
+    }
+}
+
 // ---- input ----
+
+TEST_F(HeadlessTest, ScriptedMouseAndSticksReachTheirDevices) {
+    attach("2 mouse-to 100 50; 3 mouse-by 8 -16; 3 mouse-press left; 4 stick 1 100 -100; 4 stick-press 1 0", {"", 100});
+    pc::Regs r;
+    r.ax = 0;
+    machine->interrupt(0x33, r);  // the driver takes events once reset
+    while (screen->frame_count() < 6) machine->idle();
+    EXPECT_EQ(machine->mouse().x(), 208);
+    EXPECT_EQ(machine->mouse().y(), 42);
+    EXPECT_EQ(machine->mouse().buttons(), pc::Mouse::kLeft);
+    EXPECT_EQ(machine->gameport().count(1, 0), pc::GamePort::kMaxCount - 1);
+    EXPECT_EQ(machine->gameport().count(1, 1), pc::GamePort::kMinCount);
+    EXPECT_EQ(machine->in(0x201) & 0x40, 0) << "stick 1 button 0 pressed";
+}
 
 TEST_F(HeadlessTest, ScriptedKeysReachTheBiosBufferAtTheirFrame) {
     attach("5 tap A\n5 type \"Hi!\"\n6 press Up\n6 release Up\n", {"", 100});
