@@ -14,6 +14,24 @@ void ScriptWriter::line(uint64_t frame, const std::string& event) {
 
 void ScriptWriter::key(uint64_t frame, Key key, bool down) { line(frame, (down ? "press " : "release ") + key_name(key)); }
 
+void ScriptWriter::mouse_motion(uint64_t frame, int dx, int dy) {
+    line(frame, "mouse-by " + std::to_string(dx) + " " + std::to_string(dy));
+}
+
+void ScriptWriter::mouse_button(uint64_t frame, int button, bool down) {
+    line(frame, std::string(down ? "mouse-press " : "mouse-release ") + (button == 2 ? "right" : "left"));
+}
+
+void ScriptWriter::stick(uint64_t frame, int stick, int x, int y) {
+    // -32768..32767 to the nearest of -100..100.
+    auto percent = [](int v) { return (v * 100 + (v < 0 ? -16383 : 16383)) / 32767; };
+    line(frame, "stick " + std::to_string(stick) + " " + std::to_string(percent(x)) + " " + std::to_string(percent(y)));
+}
+
+void ScriptWriter::stick_button(uint64_t frame, int stick, int button, bool down) {
+    line(frame, std::string(down ? "stick-press " : "stick-release ") + std::to_string(stick) + " " + std::to_string(button));
+}
+
 void ScriptWriter::quit(uint64_t frame) { line(frame, "quit"); }
 
 }  // namespace host

@@ -143,6 +143,10 @@ TEST(Script, WrittenSessionsReadBack) {
         out.key(12, {0x4B, true}, true);
         out.key(12, {0x1E, false}, false);
         out.key(40, {0x4B, true}, false);
+        out.mouse_motion(40, -5, 7);
+        out.mouse_button(40, 2, true);
+        out.stick(40, 1, -32768, 16384);
+        out.stick_button(40, 0, 1, false);
         out.quit(41);
     }
     std::vector<host::ScriptEvent> events = host::parse_script(dir.read("session.txt"));
@@ -152,16 +156,26 @@ TEST(Script, WrittenSessionsReadBack) {
         C command;
         uint8_t scan;
         bool extended;
-    } want[] = {{0, C::press, 0x1E, false}, {12, C::press, 0x4B, true}, {12, C::release, 0x1E, false},
-                {40, C::release, 0x4B, true}, {41, C::quit, 0, false}};
+        int values[3];  // mouse and stick commands
+    } want[] = {{0, C::press, 0x1E, false, {}},
+                {12, C::press, 0x4B, true, {}},
+                {12, C::release, 0x1E, false, {}},
+                {40, C::release, 0x4B, true, {}},
+                {40, C::mouse_by, 0, false, {-5, 7, 0}},
+                {40, C::mouse_press, 0, false, {2, 0, 0}},
+                {40, C::stick, 0, false, {1, -100, 50}},  // hundredths of the swing
+                {40, C::stick_release, 0, false, {0, 1, 0}},
+                {41, C::quit, 0, false, {}}};
     ASSERT_EQ(events.size(), std::size(want));
     for (size_t i = 0; i < events.size(); ++i) {
         EXPECT_FALSE(events[i].at_time);
         EXPECT_EQ(events[i].frame, want[i].frame) << i;
         EXPECT_EQ(events[i].command, want[i].command) << i;
-        if (want[i].command == C::quit) continue;
-        EXPECT_EQ(events[i].key.scan, want[i].scan) << i;
-        EXPECT_EQ(events[i].key.extended, want[i].extended) << i;
+        if (want[i].scan) {
+            EXPECT_EQ(events[i].key.scan, want[i].scan) << i;
+            EXPECT_EQ(events[i].key.extended, want[i].extended) << i;
+        }
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(events[i].values[k], want[i].values[k]) << i << " value " << k;
     }
     EXPECT_FALSE(host::ScriptWriter((dir.path / "no" / "such.txt").string()).ok());
 }

@@ -207,7 +207,12 @@ void SdlFrontEnd::capture_mouse(pc::Machine& machine, bool on) {
     if (on == mouse_captured_) return;
     mouse_captured_ = on;
     SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE);
-    if (!on) machine.mouse().release_all();
+    if (!on) {
+        if (options_.record_script)
+            for (int b : {pc::Mouse::kLeft, pc::Mouse::kRight})
+                if (machine.mouse().buttons() & b) options_.record_script->mouse_button(last_frame_, b, false);
+        machine.mouse().release_all();
+    }
     set_title();
 }
 
@@ -220,6 +225,7 @@ void SdlFrontEnd::handle_mouse(pc::Machine& machine, const SDL_Event& ev) {
     }
     if (ev.type == SDL_MOUSEMOTION) {
         mouse.move(ev.motion.xrel, ev.motion.yrel);
+        if (options_.record_script) options_.record_script->mouse_motion(last_frame_, ev.motion.xrel, ev.motion.yrel);
         return;
     }
     const pc::Mouse::Button b = ev.button.button == SDL_BUTTON_LEFT    ? pc::Mouse::kLeft
@@ -228,6 +234,23 @@ void SdlFrontEnd::handle_mouse(pc::Machine& machine, const SDL_Event& ev) {
     if (!b) return;
     if (ev.type == SDL_MOUSEBUTTONDOWN) mouse.press(b);
     else mouse.release(b);
+    if (options_.record_script) options_.record_script->mouse_button(last_frame_, b, ev.type == SDL_MOUSEBUTTONDOWN);
+}
+
+void SdlFrontEnd::stick_position(pc::Machine& machine, int stick, int x, int y) {
+    machine.gameport().set_position(stick, x, y);
+    if (options_.record_script) options_.record_script->stick(last_frame_, stick, x, y);
+}
+
+void SdlFrontEnd::stick_button(pc::Machine& machine, int stick, int button, bool down) {
+    machine.gameport().set_button(stick, button, down);
+    if (options_.record_script) options_.record_script->stick_button(last_frame_, stick, button, down);
+}
+
+void SdlFrontEnd::rest_stick(pc::Machine& machine, int stick) {
+    stick_position(machine, stick, 0, 0);
+    stick_button(machine, stick, 0, false);
+    stick_button(machine, stick, 1, false);
 }
 
 int SdlFrontEnd::stick_of(int instance_id) const {
@@ -249,7 +272,7 @@ void SdlFrontEnd::plug_in(pc::Machine& machine, int device_index) {
             return;
         }
         st.instance = SDL_JoystickInstanceID(j);
-        machine.gameport().rest(i);
+        rest_stick(machine, i);
         return;
     }
 }
@@ -261,11 +284,10 @@ void SdlFrontEnd::unplug(pc::Machine& machine, int instance_id) {
     if (st.controller) SDL_GameControllerClose(st.controller);
     if (st.joystick) SDL_JoystickClose(st.joystick);
     st = Stick{};
-    machine.gameport().rest(i);  // nothing left held
+    rest_stick(machine, i);  // nothing left held
 }
 
 void SdlFrontEnd::handle_stick(pc::Machine& machine, const SDL_Event& ev) {
-    pc::GamePort& port = machine.gameport();
     // Controllers report through the controller events, plain joysticks
     // through the joystick events; each event names its device.
     auto stick_for = [&](int instance, bool controller_event) {
@@ -274,7 +296,7 @@ void SdlFrontEnd::handle_stick(pc::Machine& machine, const SDL_Event& ev) {
     };
     auto update = [&](int i) {
         const Stick& st = sticks_[i];
-        port.set_position(i, st.pad_x ? st.pad_x * 32767 : st.x, st.pad_y ? st.pad_y * 32767 : st.y);
+        stick_position(machine, i, st.pad_x ? st.pad_x * 32767 : st.x, st.pad_y ? st.pad_y * 32767 : st.y);
     };
     switch (ev.type) {
         case SDL_CONTROLLERAXISMOTION: {
@@ -294,9 +316,9 @@ void SdlFrontEnd::handle_stick(pc::Machine& machine, const SDL_Event& ev) {
             Stick& st = sticks_[i];
             switch (ev.cbutton.button) {
                 case SDL_CONTROLLER_BUTTON_A:
-                case SDL_CONTROLLER_BUTTON_X: port.set_button(i, 0, down); break;
+                case SDL_CONTROLLER_BUTTON_X: stick_button(machine, i, 0, down); break;
                 case SDL_CONTROLLER_BUTTON_B:
-                case SDL_CONTROLLER_BUTTON_Y: port.set_button(i, 1, down); break;
+                case SDL_CONTROLLER_BUTTON_Y: stick_button(machine, i, 1, down); break;
                 case SDL_CONTROLLER_BUTTON_DPAD_LEFT: st.pad_x = down ? -1 : 0, update(i); break;
                 case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: st.pad_x = down ? 1 : 0, update(i); break;
                 case SDL_CONTROLLER_BUTTON_DPAD_UP: st.pad_y = down ? -1 : 0, update(i); break;
@@ -324,7 +346,7 @@ void SdlFrontEnd::handle_stick(pc::Machine& machine, const SDL_Event& ev) {
         case SDL_JOYBUTTONDOWN:
         case SDL_JOYBUTTONUP: {
             const int i = stick_for(ev.jbutton.which, false);
-            if (i >= 0) port.set_button(i, ev.jbutton.button % 2, ev.type == SDL_JOYBUTTONDOWN);
+            if (i >= 0) stick_button(machine, i, ev.jbutton.button % 2, ev.type == SDL_JOYBUTTONDOWN);
             break;
         }
         default: break;

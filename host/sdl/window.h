@@ -40,8 +40,8 @@ struct WindowOptions {
     bool aspect_4_3 = true;
     bool fullscreen = false;
     std::string screenshot_dir = ".";
-    // Where to write the keys the person presses as a headless script
-    // (and a quit when the window is closed); none when null.
+    // Where to write what the person does (keys, mouse, sticks) as a
+    // headless script, and a quit when the window is closed; none when null.
     ScriptWriter* record_script = nullptr;
 };
 
@@ -91,6 +91,10 @@ private:
     void plug_in(pc::Machine& machine, int device_index);
     void unplug(pc::Machine& machine, int instance_id);
     void handle_stick(pc::Machine& machine, const SDL_Event& ev);
+    // The game port's sticks set, and recorded when asked to.
+    void stick_position(pc::Machine& machine, int stick, int x, int y);
+    void stick_button(pc::Machine& machine, int stick, int button, bool down);
+    void rest_stick(pc::Machine& machine, int stick);
     int stick_of(int instance_id) const;
 
     Options options_;
