@@ -3,15 +3,15 @@
 // A background drawn once on an off-screen layer; each frame it is copied to
 // a work layer, transparent sprites are put on it, and the finished frame is
 // copied to the screen at the vertical retrace: one game step per retrace,
-// 70 a second. The arrow keys steer the ship, Space stops it, Esc ends.
+// 70 a second. The ship flies while arrow keys are held, Esc ends.
 //
 //   game_loop                               in a window
-//   game_loop --headless --script-text "100 tap Right; 140 capture game_loop.png; 150 tap Esc"
+//   game_loop --headless --script-text "60 press Right; 100 release Right; 140 capture game_loop.png; 150 tap Esc"
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include <tarnwell/run.h>
 #include <tarnwell/run.hpp>
 #include <tarnwell/tarnwell.hpp>
 
@@ -20,7 +20,7 @@ namespace {
 constexpr int16_t kScreen = 0, kWork = 1, kBackground = 2, kScratch = 3;
 
 // Scan codes of the keys we use.
-constexpr uint8_t kEsc = 0x01, kSpace = 0x39, kUp = 0x48, kLeft = 0x4B, kRight = 0x4D, kDown = 0x50;
+constexpr uint8_t kEsc = 0x01, kUp = 0x48, kLeft = 0x4B, kRight = 0x4D, kDown = 0x50;
 
 // A sprite buffer: what TWLget captures and TWLput draws.
 using Sprite = std::vector<uint8_t>;
@@ -51,28 +51,15 @@ struct Thing {
     int x, y, dx, dy;
 };
 
-// What the player asked for this frame. Keys come from the keyboard buffer:
-// an arrow sets the ship moving that way, Space stops it.
-struct Controls {
-    bool quit = false;
-};
-
-Controls read_controls(Thing& ship) {
-    Controls c;
-    for (uint16_t key; (key = TWLrunkey()) != 0;) {
-        switch (key >> 8) {
-            case kEsc: c.quit = true; break;
-            case kLeft: ship.dx = -2, ship.dy = 0; break;
-            case kRight: ship.dx = 2, ship.dy = 0; break;
-            case kUp: ship.dx = 0, ship.dy = -2; break;
-            case kDown: ship.dx = 0, ship.dy = 2; break;
-            case kSpace: ship.dx = ship.dy = 0; break;
-        }
-    }
-    return c;
+// Steers the ship by the arrow keys held this frame (several at once: Up and
+// Left together fly up and to the left), through the library's keyboard
+// handler, which keeps a table of the keys held down.
+void steer(Thing& ship) {
+    ship.dx = (TWLkey(kRight) ? 2 : 0) - (TWLkey(kLeft) ? 2 : 0);
+    ship.dy = (TWLkey(kDown) ? 2 : 0) - (TWLkey(kUp) ? 2 : 0);
 }
 
-// Moves a thing and bounces it off the edges of the area (0, 0)-(w, h).
+// Moves a ball and bounces it off the edges of the area (0, 0)-(w, h).
 void move(Thing& t, int w, int h) {
     t.x += t.dx, t.y += t.dy;
     if (t.x < 0 || t.x > w) t.dx = -t.dx, t.x += 2 * t.dx;
@@ -96,14 +83,16 @@ int game() {
     });
     draw_background();
     TWLsettransput();  // colour 0 of a sprite shows what lies below
+    TWLinstallkeyboard();  // held keys from now on (the BIOS keyboard gets none)
 
     Thing player{152, 160, 0, 0};
     std::vector<Thing> balls;
     for (int i = 0; i < 8; ++i) balls.push_back({20 + i * 35, 20 + i * 13, 1 + i % 3, 1 + (i + 1) % 2});
 
-    for (uint32_t frame = 0;; ++frame) {
-        if (read_controls(player).quit) break;
-        move(player, 319 - 16, 179 - 12);
+    for (uint32_t frame = 0; !TWLkey(kEsc); ++frame) {
+        steer(player);
+        player.x = std::clamp(player.x + player.dx, 0, 319 - 15);  // the ship stays above the ground
+        player.y = std::clamp(player.y + player.dy, 0, 179 - 11);
         for (Thing& b : balls) move(b, 319 - 9, 179 - 9);
 
         TWLcopylayer(kBackground, kWork);  // a fresh background ...
@@ -113,6 +102,7 @@ int game() {
         TWLwait(1);                        // ... and at the retrace
         TWLcopylayer(kWork, kScreen);      // the whole frame at once
     }
+    TWLremovekeyboard();
     TWLclose();
     TWLinittext();
     return 0;

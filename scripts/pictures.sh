@@ -9,7 +9,7 @@ mkdir -p "$out"
 build/examples/tarnwell-boxes --headless --capture-dir "$out" \
     --script-text '40 tap T; 60 capture boxes.png; 70 tap Esc'
 build/examples/tarnwell-game_loop --headless --capture-dir "$out" \
-    --script-text '60 tap Right; 140 capture game_loop.png; 150 tap Esc'
+    --script-text '60 press Right; 60 press Up; 100 release Up; 110 release Right; 140 capture game_loop.png; 150 tap Esc'
 build/examples/tarnwell-fade --headless --capture-dir "$out" \
     --script-text '150 capture fade.png; 160 tap Esc'
 # The title fading in, the main menu, the graphical menu and the text scene;
