@@ -32,17 +32,51 @@ EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* e, void* self) {
     return EM_TRUE;  // the page does not scroll or leave on the program's keys
 }
 
+EM_BOOL on_mouse(int type, const EmscriptenMouseEvent* e, void* self) {
+    static_cast<WebFrontEnd*>(self)->mouse_event(type, int(e->movementX), int(e->movementY), e->button);
+    return EM_TRUE;
+}
+
+EM_BOOL on_lock(int, const EmscriptenPointerlockChangeEvent* e, void* self) {
+    static_cast<WebFrontEnd*>(self)->pointer_lock_changed(e->isActive);
+    return EM_TRUE;
+}
+
+constexpr const char* kScreen = "#screen";
+
 }  // namespace
 
 WebFrontEnd::WebFrontEnd() {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_TRUE, on_key);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_TRUE, on_key);
+    emscripten_set_mousedown_callback(kScreen, this, EM_TRUE, on_mouse);
+    emscripten_set_mouseup_callback(kScreen, this, EM_TRUE, on_mouse);
+    emscripten_set_mousemove_callback(kScreen, this, EM_TRUE, on_mouse);
+    emscripten_set_pointerlockchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_TRUE, on_lock);
     last_yield_ms_ = emscripten_get_now();
 }
 
 WebFrontEnd::~WebFrontEnd() {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, nullptr);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, nullptr);
+    emscripten_set_mousedown_callback(kScreen, nullptr, EM_TRUE, nullptr);
+    emscripten_set_mouseup_callback(kScreen, nullptr, EM_TRUE, nullptr);
+    emscripten_set_mousemove_callback(kScreen, nullptr, EM_TRUE, nullptr);
+    emscripten_set_pointerlockchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, nullptr);
+}
+
+void WebFrontEnd::mouse_event(int type, int dx, int dy, int button) {
+    if (!locked_) {
+        // The click that locks the pointer is not passed on.
+        if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) emscripten_request_pointerlock(kScreen, EM_TRUE);
+        return;
+    }
+    mouse_.push_back({type, dx, dy, button});
+}
+
+void WebFrontEnd::pointer_lock_changed(bool locked) {
+    locked_ = locked;
+    if (!locked) release_mouse_ = true;
 }
 
 void WebFrontEnd::key_event(const std::string& code, bool down) {
@@ -92,6 +126,52 @@ void WebFrontEnd::pump(pc::Machine& machine) {
         if (e.down) machine.keyboard().press(e.key.scan, e.key.extended);
         else machine.keyboard().release(e.key.scan, e.key.extended);
     }
+    pc::Mouse& mouse = machine.mouse();
+    for (; !mouse_.empty(); mouse_.pop_front()) {
+        const MouseEvent& e = mouse_.front();
+        // The browser's movement is in screen pixels; one mickey each, as the
+        // window front end counts its relative motion.
+        if (e.type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
+            if (e.dx || e.dy) mouse.move(e.dx, e.dy);
+            continue;
+        }
+        pc::Mouse::Button b = e.button == 0 ? pc::Mouse::kLeft : e.button == 2 ? pc::Mouse::kRight : pc::Mouse::Button(0);
+        if (!b) continue;
+        if (e.type == EMSCRIPTEN_EVENT_MOUSEDOWN) mouse.press(b);
+        else mouse.release(b);
+    }
+    if (release_mouse_) {
+        release_mouse_ = false;
+        mouse.release_all();
+    }
+    poll_gamepads(machine);
+}
+
+// The first two gamepads are sticks 0 and 1: left stick (or d-pad) for the
+// axes, the first two buttons for the stick's buttons. A pad that goes puts
+// its stick back at rest.
+void WebFrontEnd::poll_gamepads(pc::Machine& machine) {
+    if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) return;
+    int pads = 0;
+    pc::GamePort& port = machine.gameport();
+    int count = emscripten_get_num_gamepads();
+    for (int i = 0; i < count && pads < 2; ++i) {
+        EmscriptenGamepadEvent g;
+        if (emscripten_get_gamepad_status(i, &g) != EMSCRIPTEN_RESULT_SUCCESS || !g.connected) continue;
+        auto axis = [&](int a) { return a < g.numAxes ? int(g.axis[a] * 32767) : 0; };
+        auto pressed = [&](int b) { return b < g.numButtons && g.digitalButton[b]; };
+        int x = axis(0), y = axis(1);
+        if (pressed(14)) x = -32767;  // standard mapping: d-pad left, right, up, down
+        if (pressed(15)) x = 32767;
+        if (pressed(12)) y = -32767;
+        if (pressed(13)) y = 32767;
+        port.set_position(pads, x, y);
+        port.set_button(pads, 0, pressed(0));
+        port.set_button(pads, 1, pressed(1));
+        ++pads;
+    }
+    for (int s = pads; s < pads_seen_; ++s) port.rest(s);
+    pads_seen_ = pads;
 }
 
 void WebFrontEnd::screenshot() {

@@ -8,6 +8,9 @@
 //
 // Keys of the page itself (not passed to the machine): F11 toggles
 // fullscreen, F12 saves a PNG screenshot of the frame shown as a download.
+// A click on the screen locks the pointer to it and the mouse's motion goes
+// to the machine's mouse in mickeys (Esc, the browser's own key, lets it
+// go); gamepads drive the two sticks.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -31,6 +34,9 @@ public:
 
     // Called by the page's key handlers: a key went down or up.
     void key_event(const std::string& code, bool down);
+    // Called by the page's mouse handlers.
+    void mouse_event(int type, int dx, int dy, int button);
+    void pointer_lock_changed(bool locked);
 
 private:
     struct KeyEvent {
@@ -38,8 +44,16 @@ private:
         bool down;
     };
     void screenshot();
+    void poll_gamepads(pc::Machine& machine);
+    struct MouseEvent {
+        int type, dx, dy, button;
+    };
 
     std::deque<KeyEvent> keys_;
+    std::deque<MouseEvent> mouse_;
+    bool locked_ = false;
+    bool release_mouse_ = false;  // the lock went: let go of the buttons
+    int pads_seen_ = 0;           // gamepads driving sticks at the last poll
     std::vector<uint32_t> rgb_;   // the last frame as shown
     std::vector<uint8_t> rgba_;   // the same as canvas bytes
     int width_ = 0, height_ = 0;
