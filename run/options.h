@@ -20,6 +20,7 @@ struct Options {
     uint64_t record_every = 1; // headless: only every n-th frame into it
     std::string capture_last;  // headless: the last frame as this PNG
     std::string record_script; // window: the keys pressed, as a headless script
+    std::string audio_file;    // headless: what the sound card played, as a WAV
     bool square_pixels = false;
     bool fullscreen = false;
     std::string data_dir;      // host folder of drive C:

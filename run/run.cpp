@@ -74,7 +74,11 @@ struct Run {
         std::unique_ptr<host::HeadlessFrontEnd> screen;
         try {
             screen = std::make_unique<host::HeadlessFrontEnd>(
-                o.script, host::HeadlessFrontEnd::Options{o.capture_dir, o.frames, o.record_gif, o.record_every});
+                o.script, host::HeadlessFrontEnd::Options{.capture_dir = o.capture_dir,
+                                                          .max_frames = o.frames,
+                                                          .audio_path = o.audio_file,
+                                                          .record_gif = o.record_gif,
+                                                          .record_every = o.record_every});
         } catch (const host::ScriptError& e) {
             fail(e.what());
             return 2;
@@ -99,8 +103,13 @@ struct Run {
             fail("cannot write " + o.hashes_file);
             status = 1;
         }
+        if (!screen->write_audio()) {
+            fail("cannot write " + o.audio_file);
+            status = 1;
+        }
         std::printf("frames %" PRIu64 "\n", screen->frame_count());
-        if (o.script.empty() && o.hashes_file.empty() && o.record_gif.empty() && o.capture_last.empty())
+        if (o.script.empty() && o.hashes_file.empty() && o.record_gif.empty() && o.capture_last.empty() &&
+            o.audio_file.empty())
             show_unwatched(*screen);
         return result != 0 ? result : status;
     }

@@ -12,6 +12,8 @@ build/examples/tarnwell-game_loop --headless --capture-dir "$out" \
     --script-text '60 press Right; 60 press Up; 100 release Up; 110 release Right; 140 capture game_loop.png; 150 tap Esc'
 build/examples/tarnwell-fade --headless --capture-dir "$out" \
     --script-text '150 capture fade.png; 160 tap Esc'
+build/examples/tarnwell-sound_player --data build/data --headless --capture-dir "$out" \
+    --script-text '200 capture sound_player.png; 201 quit'
 # The title fading in, the main menu, the graphical menu and the text scene;
 # every second frame, as web browsers show GIF delays under 2/100 s slowly.
 build/twldemo2 --headless --record "$out/twldemo2.gif" --record-every 2 \
