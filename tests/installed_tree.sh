@@ -76,7 +76,8 @@ run_example "$work/cmake/game_loop" game_loop
 # pkg-config, with the Makefile shipped beside the examples.
 if command -v pkg-config >/dev/null 2>&1; then
     cp -r "$examples" "$work/make"
-    PKG_CONFIG_PATH=$prefix/lib/pkgconfig make -j 2 -C "$work/make" CC="$cc" CXX="$cxx" boxes game_loop \
+    # As the README says: the folder named on make's command line.
+    make -j 2 -C "$work/make" PKG_CONFIG_PATH="$prefix/lib/pkgconfig" CC="$cc" CXX="$cxx" boxes game_loop \
         >"$work/make.log" 2>&1 || fail "building the examples with pkg-config"
     run_example "$work/make/boxes" boxes
     run_example "$work/make/game_loop" game_loop
