@@ -13,7 +13,7 @@
 
 #include <tarnwell/tarnwell.hpp>
 
-#include "host/sdl/resampler.h"
+#include "host/resampler.h"
 #include "host/sdl/window.h"
 #include "temp_dir.h"
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/sdl/resampler.h"
+#include "host/resampler.h"
 #include "pc/frontend.h"
 
 namespace host {

@@ -7,6 +7,7 @@
 
 #include "host/frame_image.h"
 #include "host/png_writer.h"
+#include "host/resampler.h"
 #include "host/web/key_codes.h"
 #include "pc/machine.h"
 
@@ -112,11 +113,33 @@ void WebFrontEnd::present(const pc::Frame& frame) {
             if (window.twlFrame) window.twlFrame();
         },
         rgba_.data(), width_, height_);
+    flush_audio();
     double now = emscripten_get_now();
     if (now - last_yield_ms_ > kYieldEveryMs) {
         last_yield_ms_ = now;
         emscripten_sleep(0);
     }
+}
+
+// The card's bytes go to the page in runs of at least 256 samples (or what
+// a frame brought), which it schedules each right after the one before, a
+// little ahead of what is heard (twl.js), at the card's own rate.
+void WebFrontEnd::audio(const pc::AudioBlock& block) {
+    if (block.count == 0 || block.period.count() <= 0) return;
+    if (block.period != sound_period_ || block.master_volume != sound_volume_) flush_audio();
+    sound_period_ = block.period;
+    sound_volume_ = block.master_volume;
+    sound_.insert(sound_.end(), block.samples, block.samples + block.count);
+    if (sound_.size() >= 256) flush_audio();
+}
+
+void WebFrontEnd::flush_audio() {
+    if (sound_.empty()) return;
+    const double rate = 1e9 / double(sound_period_.count());
+    const float left = master_gain(sound_volume_ >> 4), right = master_gain(sound_volume_);
+    EM_ASM({ if (window.twlAudio) window.twlAudio(HEAPU8.subarray($0, $0 + $1), $2, $3, $4); }, sound_.data(),
+           sound_.size(), rate, left, right);
+    sound_.clear();
 }
 
 void WebFrontEnd::pump(pc::Machine& machine) {

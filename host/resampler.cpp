@@ -1,4 +1,4 @@
-#include "host/sdl/resampler.h"
+#include "host/resampler.h"
 
 #include <cmath>
 
