@@ -45,26 +45,25 @@ EM_BOOL on_lock(int, const EmscriptenPointerlockChangeEvent* e, void* self) {
 
 constexpr const char* kScreen = "#screen";
 
+// Hooks the page's events to `self`, or with nullptr takes them off again.
+void hook_page(WebFrontEnd* self) {
+    const bool on = self != nullptr;
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, self, EM_TRUE, on ? on_key : nullptr);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, self, EM_TRUE, on ? on_key : nullptr);
+    emscripten_set_mousedown_callback(kScreen, self, EM_TRUE, on ? on_mouse : nullptr);
+    emscripten_set_mouseup_callback(kScreen, self, EM_TRUE, on ? on_mouse : nullptr);
+    emscripten_set_mousemove_callback(kScreen, self, EM_TRUE, on ? on_mouse : nullptr);
+    emscripten_set_pointerlockchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, self, EM_TRUE, on ? on_lock : nullptr);
+}
+
 }  // namespace
 
 WebFrontEnd::WebFrontEnd() {
-    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_TRUE, on_key);
-    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_TRUE, on_key);
-    emscripten_set_mousedown_callback(kScreen, this, EM_TRUE, on_mouse);
-    emscripten_set_mouseup_callback(kScreen, this, EM_TRUE, on_mouse);
-    emscripten_set_mousemove_callback(kScreen, this, EM_TRUE, on_mouse);
-    emscripten_set_pointerlockchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_TRUE, on_lock);
+    hook_page(this);
     last_yield_ms_ = emscripten_get_now();
 }
 
-WebFrontEnd::~WebFrontEnd() {
-    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, nullptr);
-    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, nullptr);
-    emscripten_set_mousedown_callback(kScreen, nullptr, EM_TRUE, nullptr);
-    emscripten_set_mouseup_callback(kScreen, nullptr, EM_TRUE, nullptr);
-    emscripten_set_mousemove_callback(kScreen, nullptr, EM_TRUE, nullptr);
-    emscripten_set_pointerlockchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, nullptr);
-}
+WebFrontEnd::~WebFrontEnd() { hook_page(nullptr); }
 
 void WebFrontEnd::mouse_event(int type, int dx, int dy, int button) {
     if (!locked_) {
