@@ -25,4 +25,14 @@ std::vector<ScriptEvent> EventQueue::take_due(std::optional<uint64_t> shown, pc:
     return out;
 }
 
+std::vector<ScriptEvent> EventQueue::remaining() const {
+    std::vector<const Entry*> all;
+    for (const auto& [key, e] : by_frame_) all.push_back(&e);
+    for (const auto& [key, e] : by_time_) all.push_back(&e);
+    std::sort(all.begin(), all.end(), [](const Entry* a, const Entry* b) { return a->order < b->order; });
+    std::vector<ScriptEvent> out;
+    for (const Entry* e : all) out.push_back(e->ev);
+    return out;
+}
+
 }  // namespace host

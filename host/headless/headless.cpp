@@ -1,5 +1,6 @@
 #include "host/headless/headless.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <fstream>
@@ -14,6 +15,28 @@ HeadlessFrontEnd::HeadlessFrontEnd(std::string_view script, Options options) : o
     using C = ScriptEvent::Command;
     for (ScriptEvent& ev : parse_script(script))
         (ev.command == C::capture || ev.command == C::text ? outputs_ : inputs_).push(std::move(ev));
+    if (!options_.record_gif.empty()) {
+        gif_ = std::make_unique<GifRecorder>(options_.record_gif);
+        if (!gif_->ok()) {
+            errors_.push_back("cannot write " + options_.record_gif);
+            gif_.reset();
+        }
+    }
+}
+
+std::vector<std::string> HeadlessFrontEnd::end(pc::Nanos now) {
+    if (gif_ && !gif_->finish(now)) errors_.push_back("cannot write " + options_.record_gif);
+    gif_.reset();
+    std::vector<std::string> late;
+    const std::string last = last_.empty() ? "before the first frame" : "after frame " + std::to_string(last_.frame().number);
+    std::vector<ScriptEvent> waiting = inputs_.remaining(), outputs = outputs_.remaining();
+    waiting.insert(waiting.end(), outputs.begin(), outputs.end());
+    std::stable_sort(waiting.begin(), waiting.end(), [](const ScriptEvent& a, const ScriptEvent& b) { return a.line < b.line; });
+    for (const ScriptEvent& ev : waiting)
+        if (!ev.from_tap)
+            late.push_back("script line " + std::to_string(ev.line) + ": " + command_name(ev.command) + " at " +
+                           when_text(ev) + " did not happen: the program ended " + last);
+    return late;
 }
 
 std::optional<uint64_t> HeadlessFrontEnd::shown() const {
@@ -25,27 +48,39 @@ void HeadlessFrontEnd::present(const pc::Frame& frame) {
     if (finished_) return;
     if (hashes_.empty()) first_frame_ = frame.number;
     hashes_.push_back(frame_hash(frame));
+    const bool unchanged = !last_.empty() && same_picture(frame, last_.frame());
     last_.assign(frame);
-    const pc::Frame& shown_frame = last_.frame();
-    for (const ScriptEvent& ev : outputs_.take_due(shown_frame.number, frame.time)) {
-        if (ev.command == ScriptEvent::Command::capture) capture(ev, shown_frame);
-        else dump_text(ev, shown_frame);
+    const pc::Frame& shown = last_.frame();
+    const uint64_t every = std::max<uint64_t>(options_.record_every, 1);
+    if (gif_ && (hashes_.size() - 1) % every == 0) {
+        if (unchanged && every == 1) gif_->add_same(shown.time);
+        else gif_->add(render(shown), shown.time);
+    }
+    for (const ScriptEvent& ev : outputs_.take_due(shown.number, frame.time)) {
+        if (ev.command == ScriptEvent::Command::capture) capture(ev, shown);
+        else dump_text(ev, shown);
     }
     if (options_.max_frames && frame_count() >= options_.max_frames) finished_ = true;
 }
 
 void HeadlessFrontEnd::pump(pc::Machine& machine) {
     if (!finished_) {
-        for (ScriptEvent& ev : inputs_.take_due(shown(), machine.clock().now())) {
+        std::vector<ScriptEvent> due = inputs_.take_due(shown(), machine.clock().now());
+        for (ScriptEvent& ev : due) {
             using C = ScriptEvent::Command;
+            if (finished_) {  // due with the quit but after it: still waiting when the run ends
+                inputs_.push(std::move(ev));
+                continue;
+            }
             if (ev.command == C::quit) {
                 finished_ = true;
-                break;
+                continue;
             }
             send_input(ev, machine);
             if (ev.command == C::tap) {
                 ev.command = C::release;
                 ev.at_time = false;
+                ev.from_tap = true;
                 ev.frame = last_.empty() ? 0 : last_.frame().number + 1;
                 inputs_.push(std::move(ev));
             }
