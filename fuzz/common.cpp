@@ -1,0 +1,161 @@
+#include "fuzz/common.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+#include "core/state.h"
+
+namespace fs = std::filesystem;
+
+namespace twl_fuzz {
+
+void fail(const std::string& what) {
+    std::fprintf(stderr, "fuzz check failed: %s\n", what.c_str());
+    std::abort();
+}
+
+TempFolder::TempFolder() {
+    static std::atomic<unsigned> serial{0};
+    path_ = fs::temp_directory_path() / ("twl_fuzz_" + std::to_string(getpid()) + "_" + std::to_string(serial++));
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}
+
+void TempFolder::write(const std::string& rel, std::string_view bytes) const {
+    fs::create_directories((path_ / rel).parent_path());
+    std::ofstream(path_ / rel, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+std::string TempFolder::read(const std::string& rel) const {
+    std::ifstream in(path_ / rel, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+namespace {
+
+pc::MachineConfig config_for(const fs::path& drive_dir, const fs::path& second_dir) {
+    pc::MachineConfig cfg;
+    cfg.disk.drives = {pc::DriveConfig{'C', drive_dir.string()}};
+    if (!second_dir.empty()) cfg.disk.drives.push_back(pc::DriveConfig{'D', second_dir.string()});
+    return cfg;
+}
+
+}  // namespace
+
+Session::Session(const fs::path& drive_dir, const fs::path& second_dir)
+    : machine(config_for(drive_dir, second_dir)), program(machine) {}
+
+Session::~Session() { TWLclose(); }
+
+std::string_view Reader::bytes(size_t n) {
+    n = std::min(n, left());
+    std::string_view s(reinterpret_cast<const char*>(p_), n);
+    p_ += n;
+    return s;
+}
+
+bool Allowed::contains(int offset) const {
+    switch (kind) {
+        case nothing: return false;
+        case block: return true;
+        case pixels: return offset < kPixels;
+        case clip_box: {
+            if (offset >= kPixels) return false;
+            int x = offset % kWidth, y = offset / kWidth;
+            return x >= left && x <= right && y >= top && y <= bottom;
+        }
+    }
+    return false;
+}
+
+Allowed clip_box() {
+    const twl::State& s = twl::state();
+    Allowed a{Allowed::clip_box};
+    a.left = std::max(std::min<int>(s.clip_left, s.clip_right), 0);
+    a.right = std::min(std::max<int>(s.clip_left, s.clip_right), kWidth - 1);
+    a.top = std::max(std::min<int>(s.clip_top, s.clip_bottom), 0);
+    a.bottom = std::min(std::max<int>(s.clip_top, s.clip_bottom), kHeight - 1);
+    return a;
+}
+
+namespace {
+
+constexpr uint32_t kVga = uint32_t(pc::kVgaSeg) * 16, kFrame = uint32_t(pc::kFrameSeg) * 16;
+constexpr uint32_t kStateStart = uint32_t(pc::Dos::kDataSeg) * 16 + twl::kStateOff;
+constexpr uint32_t kStateEnd = kStateStart + sizeof(twl::State);
+
+// Machine addresses whose bytes are compared: all but the BIOS data area and
+// the state record, the screen (a layer of its own) and the page frame (the
+// layers' blocks are read from the manager).
+struct Range {
+    uint32_t first, end;
+};
+constexpr Range kKept[] = {{0, 0x400}, {0x500, kStateStart}, {kStateEnd, kVga}, {kVga + 0x10000, kFrame},
+                           {kFrame + 0x10000, 0x100000}};
+
+}  // namespace
+
+Snapshot::Snapshot(int layers) {
+    pc::Machine& m = twl::machine();
+    pc::Memory& mem = m.memory();
+    ram_.resize(0x100000);
+    for (const Range& r : kKept) std::memcpy(ram_.data() + r.first, mem.linear(r.first), r.end - r.first);
+    layers_.emplace_back(mem.linear(kVga), mem.linear(kVga) + 0x10000);
+    const twl::State& s = twl::state();
+    for (int n = 1; n <= layers; ++n) {
+        std::vector<uint8_t> block;
+        for (int k = 0; k < 4; ++k) {
+            uint8_t* page = m.ems().page(s.page_handle, uint16_t(4 * (n - 1) + k));
+            check(page != nullptr, "layer " + std::to_string(n) + " has no storage");
+            block.insert(block.end(), page, page + pc::kPageSize);
+        }
+        layers_.push_back(std::move(block));
+    }
+}
+
+void Snapshot::expect_same(const Snapshot& before, int layer, const Allowed& allowed, const char* routine) const {
+    for (const Range& r : kKept) {
+        if (std::memcmp(ram_.data() + r.first, before.ram_.data() + r.first, r.end - r.first) == 0) continue;
+        for (uint32_t a = r.first; a < r.end; ++a) {
+            if (ram_[a] == before.ram_[a]) continue;
+            char where[64];
+            std::snprintf(where, sizeof where, " changed machine byte %05Xh", a);
+            fail(routine + std::string(where));
+        }
+    }
+    for (size_t n = 0; n < layers_.size(); ++n) {
+        const std::vector<uint8_t>& now = layers_[n];
+        const std::vector<uint8_t>& was = before.layers_[n];
+        if (now == was) continue;
+        for (int o = 0; o < kBlock; ++o) {
+            if (now[size_t(o)] == was[size_t(o)] || (int(n) == layer && allowed.contains(o))) continue;
+            fail(std::string(routine) + " changed layer " + std::to_string(n) + " offset " + std::to_string(o) +
+                 " (x " + std::to_string(o % kWidth) + ", y " + std::to_string(o / kWidth) + ")");
+        }
+    }
+}
+
+void four_patterned_layers() {
+    check(TWLinit(4, 0) == 0, "TWLinit(4, 0) failed");
+    pc::Machine& m = twl::machine();
+    const twl::State& s = twl::state();
+    for (int n = 0; n <= 4; ++n) {
+        for (int k = 0; k < 4; ++k) {
+            uint8_t* page = n == 0 ? m.memory().linear(kVga + uint32_t(k) * pc::kPageSize)
+                                   : m.ems().page(s.page_handle, uint16_t(4 * (n - 1) + k));
+            for (uint32_t i = 0; i < pc::kPageSize; ++i) page[i] = uint8_t((i * 7 + uint32_t(n) * 41 + uint32_t(k)) | 1);
+        }
+    }
+}
+
+}  // namespace twl_fuzz
