@@ -13,7 +13,7 @@
 
 #include <tarnwell/tarnwell.hpp>
 
-#include "core/window.h"
+#include "core/resolver.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <tarnwell/tarnwell.hpp>
 
 #include "common.h"
-#include "core/window.h"
+#include "core/resolver.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <tarnwell/tarnwell.hpp>
 
 #include "common.h"
-#include "core/window.h"
+#include "core/resolver.h"
 
 namespace {
 

@@ -1,34 +1,13 @@
-// Layers: the resolver, whole-layer copies and clears, video modes and the
-// retrace wait.
+// Layers: whole-layer copies and clears, the text mode and the retrace wait.
 #include <tarnwell/core.h>
 
 #include <cstring>
 
 #include "core/pixels.h"
 #include "core/state.h"
-#include "core/window.h"
-#include "input/mouse.h"
+#include "core/resolver.h"
 
 namespace twl {
-
-bool layer_exists(int16_t layer) {
-    if (layer == 0) return true;
-    const State& s = state();
-    // N = first sound page / 4 as a signed count, and the layer's block must
-    // lie inside the allocation.
-    int32_t count = int16_t(s.first_sound_page) / 4;
-    return layer >= 1 && layer <= count && 4 * int32_t(layer) <= s.page_count;
-}
-
-uint8_t* resolve_layer(int16_t layer) {
-    if (!layer_exists(layer)) return nullptr;
-    pc::Memory& mem = machine().memory();
-    if (layer == 0) return mem.at(pc::kVgaSeg, 0);
-    State& s = state();
-    uint16_t first = uint16_t(4 * (layer - 1));
-    if (first != s.window_page) map_window(first);
-    return mem.span(s.window_seg, 0, 0x10000);
-}
 
 namespace {
 
@@ -74,11 +53,6 @@ void TWLcopytranslayer(int16_t src, int16_t dst) { copy_layers(src, dst, copy_tr
 
 void TWLclearlayer(int16_t layer) {
     if (uint8_t* p = resolve_layer(layer)) std::memset(p, 0, 0x10000);
-}
-
-void TWLinitvga(void) {
-    machine().bios().set_mode(0x13);
-    if (state().mouse_found == 1) mouse_defaults();
 }
 
 void TWLinittext(void) { machine().bios().set_mode(0x03); }

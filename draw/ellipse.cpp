@@ -1,7 +1,7 @@
 // Ellipse outlines by midpoint-style stepping, four symmetric points at a time.
 #include <tarnwell/draw.h>
 
-#include "core/window.h"
+#include "core/resolver.h"
 #include "draw/clip.h"
 
 namespace twl {

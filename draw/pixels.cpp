@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "core/window.h"
+#include "core/resolver.h"
 #include "draw/fill.h"
 
 using namespace twl;

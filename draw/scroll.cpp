@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "core/window.h"
+#include "core/resolver.h"
 
 void TWLscroll(int16_t layer, int16_t dx, int16_t dy) {
     uint8_t* p = twl::resolve_layer(layer);

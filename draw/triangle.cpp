@@ -7,7 +7,7 @@
 
 #include <utility>
 
-#include "core/window.h"
+#include "core/resolver.h"
 #include "draw/fill.h"
 
 namespace twl {

@@ -3,7 +3,7 @@
 #include <tarnwell/files.h>
 
 #include "core/state.h"
-#include "core/window.h"
+#include "core/resolver.h"
 #include "files/guard.h"
 #include "files/image_formats.h"
 

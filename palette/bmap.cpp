@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "core/state.h"
-#include "core/window.h"
+#include "core/resolver.h"
 #include "files/guard.h"
 #include "palette/blend.h"
 #include "sprite/walk.h"

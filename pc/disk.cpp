@@ -26,10 +26,11 @@ bool is_separator(char c) { return c == '\\' || c == '/'; }
 
 }  // namespace
 
-Disk::Disk(Machine& m, DiskConfig cfg) : m_(m), cfg_(std::move(cfg)) {}
+Disk::Disk(DiskConfig cfg) : cfg_(std::move(cfg)) {}
 Disk::~Disk() = default;
 
-void Disk::install() {
+void Disk::attach(Machine& m) {
+    m_ = &m;
     drives_.assign(26, Drive{});
     for (int i = 0; i < 26; ++i) drives_[i].number = i;
     for (DriveConfig& c : cfg_.drives) {
@@ -73,7 +74,7 @@ bool Disk::device_ready(Drive& d, bool writing) {
         else
             return true;
         if (attempt == kCriticalRetries) return false;
-        if (m_.dos().critical_error(uint8_t(d.number), code, writing) != kRetry) return false;
+        if (m_->dos().critical_error(uint8_t(d.number), code, writing) != kRetry) return false;
     }
 }
 
@@ -208,14 +209,14 @@ DosResult Disk::open_host(const Resolved& r, uint8_t mode, bool create) {
 }
 
 DosResult Disk::create_file(const char* path) {
-    m_.service_call();
+    m_->service_call();
     Resolved r;
     if (uint16_t err = resolve(path, true, true, r)) return {true, err};
     return open_host(r, 2, true);
 }
 
 DosResult Disk::open_file(const char* path, uint8_t mode) {
-    m_.service_call();
+    m_->service_call();
     mode &= 0x07;  // sharing and inheritance bits are not modelled
     if (mode > 2) return {true, kDosInvalidAccess};
     Resolved r;
@@ -224,7 +225,7 @@ DosResult Disk::open_file(const char* path, uint8_t mode) {
 }
 
 DosResult Disk::close_file(uint16_t handle) {
-    m_.service_call();
+    m_->service_call();
     if (handle < kFirstFileHandle) return {};
     if (!file(handle)) return {true, kDosBadHandle};
     files_[handle].reset();
@@ -242,7 +243,7 @@ DosResult Disk::usable_file(uint16_t handle, bool writing, OpenFile*& of) {
 }
 
 DosResult Disk::read_file(uint16_t handle, void* buffer, uint16_t count) {
-    m_.service_call();
+    m_->service_call();
     if (handle < kFirstFileHandle) return {};  // standard devices have nothing to read
     OpenFile* of;
     if (DosResult bad = usable_file(handle, false, of); bad.carry) return bad;
@@ -250,7 +251,7 @@ DosResult Disk::read_file(uint16_t handle, void* buffer, uint16_t count) {
 }
 
 DosResult Disk::write_file(uint16_t handle, const void* buffer, uint16_t count) {
-    m_.service_call();
+    m_->service_call();
     if (handle < kFirstFileHandle) return {false, count};  // standard devices take everything
     OpenFile* of;
     if (DosResult bad = usable_file(handle, true, of); bad.carry) return bad;
@@ -265,7 +266,7 @@ DosResult Disk::write_file(uint16_t handle, const void* buffer, uint16_t count) 
 }
 
 DosResult Disk::move_file_pointer(uint16_t handle, uint8_t origin, int32_t offset) {
-    m_.service_call();
+    m_->service_call();
     if (origin > 2) return {true, kDosBadFunction};
     if (handle < kFirstFileHandle) return {};
     OpenFile* of = file(handle);

@@ -91,9 +91,9 @@ public:
     static constexpr int kFirstFileHandle = 5;  // 0..4: standard input, output, error, AUX, PRN
     static constexpr int kCriticalRetries = 3;
 
-    Disk(Machine& m, DiskConfig cfg);
+    explicit Disk(DiskConfig cfg = {});
     ~Disk();
-    void install();
+    void attach(Machine& m);
 
     const DiskConfig& config() const { return cfg_; }
     // A configured drive (not a floppy without disk), for changing its state
@@ -145,7 +145,7 @@ private:
     DosResult open_host(const Resolved& r, uint8_t mode, bool truncate);
     DosResult search(uint8_t* rec);
 
-    Machine& m_;
+    Machine* m_ = nullptr;
     DiskConfig cfg_;
     std::vector<Drive> drives_;                       // index = drive number
     std::vector<std::unique_ptr<OpenFile>> files_;    // index = handle

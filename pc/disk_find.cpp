@@ -40,12 +40,12 @@ bool allowed(uint8_t attr, uint8_t asked) {
 }  // namespace
 
 void Disk::set_transfer_area(FarAddr record) {
-    m_.service_call();
+    m_->service_call();
     dta_ = record;
 }
 
 DosResult Disk::find_first(const char* mask, uint16_t attributes) {
-    m_.service_call();
+    m_->service_call();
     Resolved r;
     if (uint16_t err = resolve(mask, true, false, r)) return {true, err};
     auto tmpl = disk_names::search_template(r.last);
@@ -55,7 +55,7 @@ DosResult Disk::find_first(const char* mask, uint16_t attributes) {
     if (it == searched_.end()) it = searched_.insert(searched_.end(), dir);
     uint16_t id = uint16_t(it - searched_.begin());
 
-    uint8_t* rec = m_.memory().span(dta_.seg, dta_.off, FindRecord::kSize);
+    uint8_t* rec = m_->memory().span(dta_.seg, dta_.off, FindRecord::kSize);
     std::memset(rec, 0, FindRecord::kSize);
     rec[0] = uint8_t(r.drive + 1);
     std::memcpy(rec + 1, tmpl->data(), 11);
@@ -65,8 +65,8 @@ DosResult Disk::find_first(const char* mask, uint16_t attributes) {
 }
 
 DosResult Disk::find_next() {
-    m_.service_call();
-    return search(m_.memory().span(dta_.seg, dta_.off, FindRecord::kSize));
+    m_->service_call();
+    return search(m_->memory().span(dta_.seg, dta_.off, FindRecord::kSize));
 }
 
 // Goes on with the search kept in `rec` and writes the next entry found.
@@ -99,7 +99,7 @@ DosResult Disk::search(uint8_t* rec) {
 }
 
 DosResult Disk::change_directory(const char* path) {
-    m_.service_call();
+    m_->service_call();
     Resolved r;
     if (uint16_t err = resolve(path, false, false, r)) return {true, err};
     size_t length = 0;
@@ -110,7 +110,7 @@ DosResult Disk::change_directory(const char* path) {
 }
 
 DosResult Disk::current_directory(uint8_t drive, char* buffer64) {
-    m_.service_call();
+    m_->service_call();
     Drive* d = drive_by_number(drive == 0 ? current_ : drive - 1);
     if (!d) return {true, kDosBadDrive};
     std::string path;
@@ -120,7 +120,7 @@ DosResult Disk::current_directory(uint8_t drive, char* buffer64) {
 }
 
 DosResult Disk::select_drive(uint8_t drive) {
-    m_.service_call();
+    m_->service_call();
     if (drive_by_number(drive)) current_ = drive;
     int letters = std::toupper(static_cast<unsigned char>(cfg_.last_drive)) - 'A' + 1;
     for (const Drive& d : drives_)
@@ -129,12 +129,12 @@ DosResult Disk::select_drive(uint8_t drive) {
 }
 
 uint8_t Disk::current_drive() {
-    m_.service_call();
+    m_->service_call();
     return uint8_t(current_);
 }
 
 DosResult Disk::logical_drive_map(uint8_t drive) {
-    m_.service_call();
+    m_->service_call();
     if (!drive_by_number(drive == 0 ? current_ : drive - 1)) return {true, kDosBadDrive};
     return {};  // AL = 0: one letter for the device
 }

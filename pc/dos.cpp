@@ -4,37 +4,38 @@
 
 namespace pc {
 
-Dos::Dos(Machine& m, DosConfig cfg) : m_(m), cfg_(std::move(cfg)) {}
+Dos::Dos(DosConfig cfg) : cfg_(std::move(cfg)) {}
 
-void Dos::install() {
+void Dos::attach(Machine& m) {
+    m_ = &m;
     uint32_t paras = kProgramFixedParas + (cfg_.program_reserve + 15) / 16;
     uint32_t room = kArenaEnd - kPsp;
     if (paras > room) paras = room;
     write_mcb({kArenaStart, 'Z', kPsp, uint16_t(paras)});
-    m_.register_code(kDefaultCritical, [this](Regs& r) {
+    m_->register_code(kDefaultCritical, [this](Regs& r) {
         ++prompts_;           // "Abort, Retry, Fail?" would be on the screen now
         r.set_al(kFail);      // and nobody is there to answer it
     });
-    m_.memory().set_vector(0x24, kDefaultCritical);
+    m_->memory().set_vector(0x24, kDefaultCritical);
 }
 
 FarAddr Dos::get_vector(uint8_t n) {
-    m_.service_call();
-    return m_.memory().vector(n);
+    m_->service_call();
+    return m_->memory().vector(n);
 }
 
 void Dos::set_vector(uint8_t n, FarAddr handler) {
-    m_.service_call();
-    m_.memory().set_vector(n, handler);
+    m_->service_call();
+    m_->memory().set_vector(n, handler);
 }
 
 Dos::Mcb Dos::read_mcb(uint16_t seg) {
-    Memory& mem = m_.memory();
+    Memory& mem = m_->memory();
     return {seg, char(mem.read8(seg, 0)), mem.read16(seg, 1), mem.read16(seg, 3)};
 }
 
 void Dos::write_mcb(const Mcb& mcb) {
-    Memory& mem = m_.memory();
+    Memory& mem = m_->memory();
     mem.write8(mcb.seg, 0, uint8_t(mcb.kind));
     mem.write16(mcb.seg, 1, mcb.owner);
     mem.write16(mcb.seg, 3, mcb.size);
@@ -71,7 +72,7 @@ void Dos::merge_free_after(Mcb& mcb) {
 }
 
 DosResult Dos::allocate(uint16_t paragraphs) {
-    m_.service_call();
+    m_->service_call();
     uint16_t largest = 0;
     uint32_t seg = kArenaStart;
     while (seg < kArenaEnd) {
@@ -94,7 +95,7 @@ DosResult Dos::allocate(uint16_t paragraphs) {
 }
 
 DosResult Dos::free(uint16_t segment) {
-    m_.service_call();
+    m_->service_call();
     Mcb mcb;
     if (!find_block(segment, &mcb) || mcb.owner == 0) return {true, kDosBadBlock, 0};
     mcb.owner = 0;
@@ -103,7 +104,7 @@ DosResult Dos::free(uint16_t segment) {
 }
 
 DosResult Dos::resize(uint16_t segment, uint16_t paragraphs) {
-    m_.service_call();
+    m_->service_call();
     Mcb mcb;
     if (!find_block(segment, &mcb) || mcb.owner == 0) return {true, kDosBadBlock, 0};
     // Growing takes from free blocks that follow directly.
@@ -158,7 +159,7 @@ CriticalAction Dos::critical_error(uint8_t drive, uint16_t code, bool writing) {
     r.set_ah(uint8_t(writing ? 0x39 : 0x38));  // disk error, fail/retry/ignore allowed, write flag
     r.set_al(drive);
     r.di = code;
-    m_.interrupt(0x24, r);
+    m_->interrupt(0x24, r);
     uint8_t action = r.al();
     return action <= kFail ? CriticalAction(action) : kFail;
 }

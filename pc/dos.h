@@ -57,8 +57,8 @@ public:
     static constexpr uint16_t kArenaEnd = 0xA000;    // 640 KiB
     static constexpr FarAddr kDefaultCritical{0x0070, 0x0100};  // DOS's own INT 24h handler
 
-    Dos(Machine& m, DosConfig cfg);
-    void install();
+    explicit Dos(DosConfig cfg = {});
+    void attach(Machine& m);
 
     FarAddr get_vector(uint8_t n);                          // 35h
     void set_vector(uint8_t n, FarAddr handler);            // 25h
@@ -94,7 +94,7 @@ private:
     void merge_free_after(Mcb& mcb);
     void split(Mcb& mcb, uint16_t paragraphs);
 
-    Machine& m_;
+    Machine* m_ = nullptr;
     DosConfig cfg_;
     unsigned prompts_ = 0;
 };

@@ -11,14 +11,15 @@ constexpr uint16_t kMaxHandles = 255;
 constexpr char kDeviceName[8] = {'E', 'M', 'M', 'X', 'X', 'X', 'X', '0'};
 }  // namespace
 
-Ems::Ems(Machine& m, EmsConfig cfg) : m_(m), cfg_(cfg), free_pages_(cfg.free_pages) {
+Ems::Ems(EmsConfig cfg) : cfg_(cfg), free_pages_(cfg.free_pages) {
     if (free_pages_ > cfg_.total_pages) free_pages_ = cfg_.total_pages;
     handles_.resize(1);
     handles_[0].used = true;  // handle 0 belongs to the system and has no pages
 }
 
-void Ems::install() {
-    Memory& mem = m_.memory();
+void Ems::attach(Machine& m) {
+    m_ = &m;
+    Memory& mem = m_->memory();
     if (!cfg_.present) {
         mem.set_vector(0x67, Machine::kIretStub);
         return;
@@ -31,7 +32,7 @@ void Ems::install() {
     hdr[5] = 0xC0;  // character device, supports IOCTL
     std::memcpy(hdr + 10, kDeviceName, 8);
     FarAddr entry{kDriverSeg, kEntryOff};
-    m_.register_code(entry, [this](Regs& r) {
+    m_->register_code(entry, [this](Regs& r) {
         EmsResult res;
         switch (r.ah()) {
             case 0x41: res = page_frame(); r.bx = res.value; break;
@@ -61,21 +62,21 @@ uint8_t* Ems::page(uint16_t handle, uint16_t logical) {
 
 void Ems::apply(uint8_t phys, Mapping map) {
     mapping_[phys] = map;
-    m_.memory().map_frame_page(phys, page(map.handle, map.logical));
+    m_->memory().map_frame_page(phys, page(map.handle, map.logical));
 }
 
 EmsResult Ems::page_frame() {
-    m_.service_call();
+    m_->service_call();
     return {kEmsOk, kFrameSeg};
 }
 
 EmsResult Ems::unallocated_pages() {
-    m_.service_call();
+    m_->service_call();
     return {kEmsOk, free_pages_};
 }
 
 EmsResult Ems::allocate(uint16_t pages) {
-    m_.service_call();
+    m_->service_call();
     if (pages == 0) return {kEmsZeroPages, 0};
     if (pages > free_pages_) return {kEmsNotEnoughPages, 0};
     uint16_t number = 1;
@@ -93,7 +94,7 @@ EmsResult Ems::allocate(uint16_t pages) {
 }
 
 EmsResult Ems::map_page(uint8_t phys, uint16_t logical, uint16_t handle) {
-    m_.service_call();
+    m_->service_call();
     ++counters_.map_requests;
     Handle* h = find(handle);
     if (!h) return {kEmsBadHandle, 0};
@@ -108,7 +109,7 @@ EmsResult Ems::map_page(uint8_t phys, uint16_t logical, uint16_t handle) {
 }
 
 EmsResult Ems::release(uint16_t handle) {
-    m_.service_call();
+    m_->service_call();
     Handle* h = find(handle);
     if (!h) return {kEmsBadHandle, 0};
     if (h->saved) return {kEmsContextSaved, 0};
@@ -122,7 +123,7 @@ EmsResult Ems::release(uint16_t handle) {
 }
 
 EmsResult Ems::save_mapping(uint16_t handle) {
-    m_.service_call();
+    m_->service_call();
     Handle* h = find(handle);
     if (!h) return {kEmsBadHandle, 0};
     if (h->saved) return {kEmsSaveAreaInUse, 0};
@@ -133,7 +134,7 @@ EmsResult Ems::save_mapping(uint16_t handle) {
 }
 
 EmsResult Ems::restore_mapping(uint16_t handle) {
-    m_.service_call();
+    m_->service_call();
     Handle* h = find(handle);
     if (!h) return {kEmsBadHandle, 0};
     if (!h->saved) return {kEmsNoSavedContext, 0};

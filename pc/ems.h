@@ -44,10 +44,10 @@ public:
     static constexpr uint16_t kDriverSeg = 0x00C0;   // device header at 00C0:0000
     static constexpr uint16_t kEntryOff = 0x0012;    // INT 67h entry just past it
 
-    Ems(Machine& m, EmsConfig cfg);
+    explicit Ems(EmsConfig cfg = {});
     // Writes the device header and points vector 67h at the driver (or, when
     // absent, at a plain return in ROM).
-    void install();
+    void attach(Machine& m);
 
     EmsResult page_frame();                                         // 41h: BX = segment
     EmsResult unallocated_pages();                                  // 42h: BX = free, DX = total
@@ -87,7 +87,7 @@ private:
     void apply(uint8_t phys, Mapping map);
     Handle* find(uint16_t handle);
 
-    Machine& m_;
+    Machine* m_ = nullptr;
     EmsConfig cfg_;
     uint16_t free_pages_;
     std::vector<Handle> handles_;  // index = handle number; 0 is the system's

@@ -3,24 +3,29 @@
 #include <cstdint>
 #include <deque>
 
+#include "pc/device.h"
+
 namespace pc {
 
 class Machine;
 
-class Keyboard {
+class Keyboard : public Device {
 public:
     void attach(Machine& m);
+    uint8_t in(uint16_t port) override;
+    void out(uint16_t port, uint8_t value) override;
+    // A byte waits and the output buffer is free: due now.
+    Nanos next_event() const override { return has_byte_to_send() ? Nanos{0} : kNever; }
+    // Moves the next byte into the output buffer and requests IRQ 1.
+    void run(Nanos now) override;
 
     // Bytes as the keyboard sends them (make, break = make | 80h, E0/E1 prefixes).
-    void send(uint8_t byte) { queue_.push_back(byte); }
+    void send(uint8_t byte);
     // Press and release of a key: `scan` is the make code; extended keys of the
     // grey cluster are sent with their E0 prefix.
     void press(uint8_t scan, bool extended = false);
     void release(uint8_t scan, bool extended = false);
 
-    // At a safe point: moves the next byte into the output buffer and requests
-    // IRQ 1 once the previous byte has been read.
-    void service();
     bool idle() const { return queue_.empty() && !full_; }
     bool has_byte_to_send() const { return !full_ && !queue_.empty(); }
 

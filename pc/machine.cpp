@@ -1,31 +1,29 @@
 #include "pc/machine.h"
 
+#include <algorithm>
+
 namespace pc {
 
 namespace {
 // How often, in machine time, the front end is asked for input.
 constexpr Nanos kPumpInterval{1'000'000};  // 1 ms
-
-Nanos retrace_start(uint64_t k) {
-    return Nanos{int64_t(k) * kFramePeriod.count() + (kFramePeriod - kRetraceLength).count()};
-}
 }  // namespace
 
 Machine::Machine(MachineConfig cfg)
     : cfg_(std::move(cfg)),
       clock_(cfg_.virtual_time),
       cpu_(cfg_.cpu),
-      ems_(*this, cfg_.ems),
-      dos_(*this, cfg_.dos),
-      disk_(*this, cfg_.disk) {
+      ems_(cfg_.ems),
+      dos_(cfg_.dos),
+      disk_(cfg_.disk) {
     for (int n = 0; n < 256; ++n) memory_.set_vector(uint8_t(n), kIretStub);
     pic_.attach(*this);
     vga_.attach(*this);
     keyboard_.attach(*this);
     bios_.attach(*this);
-    ems_.install();
-    dos_.install();
-    disk_.install();
+    ems_.attach(*this);
+    dos_.attach(*this);
+    disk_.attach(*this);
 }
 
 bool Machine::call(FarAddr at, Regs& r) {
@@ -44,8 +42,13 @@ void Machine::interrupt(uint8_t n, Regs& r) {
 
 void Machine::idle() {
     Nanos now = clock_.now();
+    // Until the next input pump, or sooner the next retrace or device event.
     Nanos until = now + kPumpInterval;
-    if (next_frame_time_ > now && next_frame_time_ < until) until = next_frame_time_;
+    auto sooner = [&](Nanos t) {
+        if (t > now && t < until) until = t;
+    };
+    sooner(next_frame_time_);
+    for (const Device* d : devices_) sooner(d->next_event());
     clock_.wait_until(until);
     bus_access();
 }
@@ -69,7 +72,7 @@ void Machine::present_due_frames() {
     while (now >= next_frame_time_) {
         if (front_end_) front_end_->present(current_frame());
         ++frames_presented_;
-        next_frame_time_ = retrace_start(++next_frame_);
+        next_frame_time_ = Vga::retrace_start(++next_frame_);
     }
 }
 
@@ -91,8 +94,16 @@ void Machine::safe_point() {
         if (front_end_) front_end_->pump(*this);
         if (powered_off_) throw PowerOff();
     }
-    keyboard_.service();
+    for (Device* d : devices_)
+        if (d->next_event() <= now) d->run(now);
     if (if_ && pic_.requested()) deliver_interrupts();
+    next_safe_point_ = earliest_event();
+}
+
+Nanos Machine::earliest_event() const {
+    Nanos t = std::min(next_frame_time_, next_pump_);
+    for (const Device* d : devices_) t = std::min(t, d->next_event());
+    return t;
 }
 
 void Machine::deliver_interrupts() {

@@ -2,16 +2,24 @@
 // by value. The program runs on the caller's thread; hardware interrupts are
 // delivered at safe points (port accesses, service calls, idle()) while the
 // interrupt flag is set.
+//
+// Every device has one shape (pc/device.h): built from its settings in
+// MachineConfig, attached once (claiming its ports, joining the safe points),
+// and telling the machine when its next own event is due. A safe point runs
+// only when the clock reaches the earliest of those events, the next retrace
+// or the next input pump, so a port access with nothing due costs a compare.
 #pragma once
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <unordered_map>
+#include <vector>
 
 #include "pc/bios.h"
 #include "pc/clock.h"
 #include "pc/cpu.h"
+#include "pc/device.h"
 #include "pc/disk.h"
 #include "pc/dos.h"
 #include "pc/ems.h"
@@ -77,6 +85,18 @@ public:
     // A program waiting for something: lets time pass and interrupts in.
     void idle();
 
+    // Joins a device to the safe points: it is run once the clock reaches its
+    // next_event().
+    void add_device(Device& d) {
+        devices_.push_back(&d);
+        schedule(Nanos{0});
+    }
+    // A device's next event moved to `t` (or earlier): the next safe point
+    // comes no later than that.
+    void schedule(Nanos t) {
+        if (t < next_safe_point_) next_safe_point_ = t;
+    }
+
     // CLI / STI / PUSHF's IF bit.
     void cli() { if_ = false; }
     void sti() { if_ = true; safe_point(); }
@@ -96,23 +116,22 @@ public:
     uint64_t frames_presented() const { return frames_presented_; }
     Frame current_frame();
 
-    void power_off() { powered_off_ = true; }
+    void power_off() {
+        powered_off_ = true;
+        schedule(Nanos{0});
+    }
     bool powered_off() const { return powered_off_; }
 
 private:
     void bus_access() {
         ++bus_accesses_;
         clock_.charge(kBusCost);
-        if (!quiet()) safe_point();
-    }
-    // Nothing for a safe point to do: no retrace or input due, no interrupt
-    // waiting, not switched off.
-    bool quiet() const {
-        Nanos now = clock_.now();
-        return now < next_frame_time_ && now < next_pump_ && !powered_off_ && !(if_ && pic_.requested()) &&
-               !keyboard_.has_byte_to_send();
+        if (clock_.now() >= next_safe_point_) safe_point();
     }
     void safe_point();
+    // The earliest of the next retrace, the next input pump and every
+    // device's next event.
+    Nanos earliest_event() const;
     void deliver_interrupts();
 
     MachineConfig cfg_;
@@ -128,6 +147,7 @@ private:
     Dos dos_;
     Disk disk_;
 
+    std::vector<Device*> devices_;
     std::unordered_map<uint32_t, Code> code_;
     FrontEnd* front_end_ = nullptr;
     bool if_ = true;
@@ -136,8 +156,9 @@ private:
     uint64_t bus_accesses_ = 0;
     uint64_t frames_presented_ = 0;
     uint64_t next_frame_ = 0;      // number of the next retrace to present
-    Nanos next_frame_time_ = kFramePeriod - kRetraceLength;  // when it starts
+    Nanos next_frame_time_ = Vga::retrace_start(0);  // when it starts
     Nanos next_pump_{0};
+    Nanos next_safe_point_{0};
 };
 
 }  // namespace pc

@@ -5,11 +5,25 @@
 namespace pc {
 
 void Pic::attach(Machine& m) {
-    // 20h: command (20h = non-specific end of interrupt); 21h: mask register.
-    m.ports().attach(0x20, 1, [this](uint16_t) { return isr_; },
-                     [this](uint16_t, uint8_t v) { write_command(v); });
-    m.ports().attach(0x21, 1, [this](uint16_t) { return imr_; },
-                     [this](uint16_t, uint8_t v) { imr_ = v; });
+    m_ = &m;
+    m.ports().claim(0x20, 2, *this);
+    m.add_device(*this);
+}
+
+// 20h: command (20h = non-specific end of interrupt), reads the in-service
+// register; 21h: mask register.
+uint8_t Pic::in(uint16_t port) { return port == 0x20 ? isr_ : imr_; }
+
+void Pic::out(uint16_t port, uint8_t v) {
+    if (port == 0x20) write_command(v);
+    else imr_ = v;
+    // An EOI or an unmasking can free a waiting request.
+    if (irr_) m_->schedule(Nanos{0});
+}
+
+void Pic::raise(int irq) {
+    irr_ |= uint8_t(1u << irq);
+    if (m_) m_->schedule(Nanos{0});
 }
 
 int Pic::next_pending() const {

@@ -2,15 +2,21 @@
 #pragma once
 #include <cstdint>
 
+#include "pc/device.h"
+
 namespace pc {
 
 class Machine;
 
-class Pic {
+class Pic : public Device {
 public:
     void attach(Machine& m);
+    uint8_t in(uint16_t port) override;
+    void out(uint16_t port, uint8_t value) override;
 
-    void raise(int irq) { irr_ |= uint8_t(1u << irq); }
+    // A device requests `irq`; it is taken at the next safe point with
+    // interrupts enabled, once unmasked and not blocked by one in service.
+    void raise(int irq);
     // Highest-priority request that is unmasked and not blocked by one in
     // service, or -1.
     int next_pending() const;
@@ -25,6 +31,7 @@ public:
 private:
     void write_command(uint8_t v);
 
+    Machine* m_ = nullptr;
     uint8_t imr_ = 0xB8;  // 21h mask as a BIOS leaves it: IRQ 3, 4, 5 and 7 masked
     uint8_t irr_ = 0;
     uint8_t isr_ = 0;

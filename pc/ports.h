@@ -1,41 +1,38 @@
-// I/O port dispatch. Unknown ports read FFh and ignore writes.
+// I/O port dispatch: one owning device per port, found by a table lookup.
+// Unclaimed ports read FFh and ignore writes.
 #pragma once
 #include <cstdint>
-#include <functional>
-#include <vector>
+#include <memory>
+#include <stdexcept>
+
+#include "pc/device.h"
 
 namespace pc {
 
 class Ports {
 public:
-    using In = std::function<uint8_t(uint16_t port)>;
-    using Out = std::function<void(uint16_t port, uint8_t value)>;
+    Ports() : owner_(new Device*[0x10000]()) {}
 
-    Ports() : owner_(0x10000, 0), devices_(1) {}
-
-    // Routes ports first..first+count-1 to one device's handlers.
-    void attach(uint16_t first, uint16_t count, In in, Out out) {
-        devices_.push_back({std::move(in), std::move(out)});
-        for (uint32_t p = first; p < uint32_t(first) + count && p < 0x10000; ++p)
-            owner_[p] = uint16_t(devices_.size() - 1);
+    // Routes ports first..first+count-1 to `device`. A port can have one owner
+    // only: a claim over an owned port is a wiring fault and throws.
+    void claim(uint16_t first, uint16_t count, Device& device) {
+        uint32_t end = uint32_t(first) + count;
+        if (end > 0x10000) throw std::logic_error("port range past FFFFh");
+        for (uint32_t p = first; p < end; ++p)
+            if (owner_[p]) throw std::logic_error("port already claimed by another device");
+        for (uint32_t p = first; p < end; ++p) owner_[p] = &device;
     }
 
-    uint8_t in(uint16_t port) {
-        const Device& d = devices_[owner_[port]];
-        return d.in ? d.in(port) : 0xFF;
+    uint8_t in(uint16_t port) const {
+        Device* d = owner_[port];
+        return d ? d->in(port) : 0xFF;
     }
-    void out(uint16_t port, uint8_t v) {
-        const Device& d = devices_[owner_[port]];
-        if (d.out) d.out(port, v);
+    void out(uint16_t port, uint8_t v) const {
+        if (Device* d = owner_[port]) d->out(port, v);
     }
 
 private:
-    struct Device {
-        In in;
-        Out out;
-    };
-    std::vector<uint16_t> owner_;
-    std::vector<Device> devices_;
+    std::unique_ptr<Device*[]> owner_;
 };
 
 }  // namespace pc

@@ -6,16 +6,26 @@ namespace pc {
 
 void Vga::attach(Machine& m) {
     m_ = &m;
-    // 3C7h: write sets the DAC read index; read gives the DAC state (3 = reading).
-    m.ports().attach(0x3C7, 1, [this](uint16_t) { return uint8_t(reading_ ? 3 : 0); },
-                     [this](uint16_t, uint8_t v) { read_index_ = v; component_ = 0; reading_ = true; });
-    // 3C8h: DAC write index; 3C9h then takes red, green, blue.
-    m.ports().attach(0x3C8, 1, [this](uint16_t) { return write_index_; },
-                     [this](uint16_t, uint8_t v) { write_index_ = v; component_ = 0; reading_ = false; });
-    m.ports().attach(0x3C9, 1, [this](uint16_t) { return read_data(); },
-                     [this](uint16_t, uint8_t v) { write_data(v); });
-    // 3DAh: input status 1; bit 3 vertical retrace, bit 0 display disabled.
-    m.ports().attach(0x3DA, 1, [this](uint16_t) { return read_status(); }, nullptr);
+    m.ports().claim(0x3C7, 3, *this);
+    m.ports().claim(0x3DA, 1, *this);
+}
+
+uint8_t Vga::in(uint16_t port) {
+    switch (port) {
+        case 0x3DA: return read_status();              // input status 1: bit 3 retrace, bit 0 display off
+        case 0x3C9: return read_data();                // DAC data, red, green, blue in turn
+        case 0x3C8: return write_index_;               // DAC write index
+        default: return uint8_t(reading_ ? 3 : 0);     // 3C7h: DAC state, 3 = reading
+    }
+}
+
+void Vga::out(uint16_t port, uint8_t v) {
+    switch (port) {
+        case 0x3C9: write_data(v); break;                                        // DAC data
+        case 0x3C8: write_index_ = v, component_ = 0, reading_ = false; break;  // DAC write index
+        case 0x3C7: read_index_ = v, component_ = 0, reading_ = true; break;    // DAC read index
+        default: break;                                                          // 3DAh is read-only
+    }
 }
 
 void Vga::set_dac(int index, uint8_t r, uint8_t g, uint8_t b) {
@@ -42,11 +52,10 @@ void Vga::write_data(uint8_t v) {
 }
 
 Nanos Vga::next_edge(Nanos t) {
-    int64_t period = kFramePeriod.count();
-    int64_t base = t.count() / period * period;
-    int64_t start = base + period - kRetraceLength.count();
-    if (t.count() < start) return Nanos{start};
-    return Nanos{base + period};  // the end of the retrace now running
+    uint64_t k = frame_number(t);
+    Nanos start = retrace_start(k);
+    if (t < start) return start;
+    return Nanos{int64_t(k + 1) * kFramePeriod.count()};  // the end of the retrace now running
 }
 
 uint8_t Vga::read_status() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "pc/clock.h"
+#include "pc/device.h"
 
 namespace pc {
 
@@ -15,16 +16,22 @@ class Machine;
 inline constexpr Nanos kFramePeriod{14'268'000};
 inline constexpr Nanos kRetraceLength{1'557'000};
 
-class Vga {
+class Vga : public Device {
 public:
     void attach(Machine& m);
+    uint8_t in(uint16_t port) override;
+    void out(uint16_t port, uint8_t value) override;
 
     // DAC as the hardware holds it: 256 x (red, green, blue), 0..63 each.
     const std::array<uint8_t, 768>& dac() const { return dac_; }
     void set_dac(int index, uint8_t r, uint8_t g, uint8_t b);
     void load_default_palette();
 
-    static bool in_retrace(Nanos t) { return t.count() % kFramePeriod.count() >= (kFramePeriod - kRetraceLength).count(); }
+    // Start of the vertical retrace of frame k (frame 0 starts at time 0).
+    static constexpr Nanos retrace_start(uint64_t k) {
+        return Nanos{int64_t(k) * kFramePeriod.count() + (kFramePeriod - kRetraceLength).count()};
+    }
+    static bool in_retrace(Nanos t) { return t >= retrace_start(frame_number(t)); }
     // Start of the first retrace strictly after `t` (or the end of the current one).
     static Nanos next_edge(Nanos t);
     static uint64_t frame_number(Nanos t) { return uint64_t(t.count() / kFramePeriod.count()); }

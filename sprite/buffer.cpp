@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/state.h"
-#include "core/window.h"
+#include "core/resolver.h"
 
 namespace twl {
 

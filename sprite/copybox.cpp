@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/window.h"
+#include "core/resolver.h"
 #include "sprite/walk.h"
 
 namespace twl {

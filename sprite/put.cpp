@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/window.h"
+#include "core/resolver.h"
 #include "sprite/walk.h"
 
 namespace twl {

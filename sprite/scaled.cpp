@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "core/window.h"
+#include "core/resolver.h"
 #include "sprite/walk.h"
 
 using namespace twl;

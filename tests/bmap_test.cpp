@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/window.h"
+#include "core/resolver.h"
 #include "fixture.h"
 #include "temp_dir.h"
 

@@ -3,7 +3,7 @@
 
 #include "core/pixels.h"
 #include "core/reserve.h"
-#include "core/window.h"
+#include "core/resolver.h"
 #include "fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/window.h"
+#include "core/resolver.h"
 #include "fixture.h"
 
 namespace {

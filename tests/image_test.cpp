@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/window.h"
+#include "core/resolver.h"
 #include "fixture.h"
 
 namespace fs = std::filesystem;

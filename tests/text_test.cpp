@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/window.h"
+#include "core/resolver.h"
 #include "fixture.h"
 #include "text/font_upper.h"
 

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "core/state.h"
-#include "core/window.h"
+#include "core/resolver.h"
 #include "text/font.h"
 
 namespace twl {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/window.h"
+#include "core/resolver.h"
 #include "tools/assets.h"
 
 namespace twl_assets {

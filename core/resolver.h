@@ -1,4 +1,5 @@
-// Expanded-memory blocks, the window, and the layer resolver.
+// The layer resolver: expanded-memory blocks brought into the window, and the
+// address of a layer's byte 0.
 #pragma once
 #include <cstdint>
 

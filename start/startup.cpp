@@ -1,25 +1,18 @@
-// Start-up and shutdown of the library, and the blender map's memory.
+// Start-up and shutdown: the routines that set up and release every
+// subsystem, above all of them.
 #include <tarnwell/core.h>
 
 #include <cstring>
 
-#include "core/reserve.h"
 #include "core/state.h"
-#include "core/window.h"
+#include "core/resolver.h"
 #include "input/joystick.h"
-#include "input/mouse.h"
 #include "input/keyboard.h"
+#include "input/mouse.h"
 #include "sound/card.h"
 #include "text/font.h"
 
 namespace twl {
-
-void map_window(uint16_t first) {
-    State& s = state();
-    pc::Ems& ems = machine().ems();
-    s.window_page = first;
-    for (uint8_t k = 0; k < 4; ++k) ems.map_page(k, uint16_t(first + k), s.page_handle);
-}
 
 namespace {
 
@@ -103,33 +96,7 @@ void TWLclose(void) {
     mouse_release();
 }
 
-int16_t TWLid(void) { return int16_t(state().id); }
-
-uint16_t TWLframeseg(void) { return state().window_seg; }
-
-namespace {
-
-// 0 obtained, 1 DOS refused, 2 a map already exists.
-int16_t allocate_bmap() {
-    State& s = state();
-    if (s.bmap_flag == 1) return 2;
-    pc::DosResult r = machine().dos().allocate(0x1000);
-    if (!r) return 1;
-    s.bmap_seg = r.value;
-    s.bmap_flag = 1;
-    uint8_t* map = machine().memory().span(s.bmap_seg, 0, 0x10000);
-    for (int f = 0; f < 256; ++f) std::memset(map + f * 256, f, 256);
-    return 0;
-}
-
-}  // namespace
-
-int16_t TWLinitbmap(void) {
-    // The map's 64 KiB come out of the program's own memory reserve: hand
-    // them back to DOS, take the block, and check the reserve could not grow
-    // back over it.
-    uint32_t s1 = reserve_adjust(-65537);
-    int16_t result = allocate_bmap();
-    uint32_t s2 = reserve_adjust(65537);
-    return uint16_t(s2) == uint16_t(s1) ? result : 1;
+void TWLinitvga(void) {
+    machine().bios().set_mode(0x13);
+    if (state().mouse_found == 1) mouse_defaults();
 }

@@ -1,0 +1,92 @@
+// The machine's device wiring: one owner per port, and each device run at the
+// first safe point at or after its next event.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "pc/machine.h"
+
+namespace {
+
+// Raises IRQ 5 at a set time and counts how often it was run.
+struct Timer : pc::Device {
+    pc::Machine& m;
+    pc::Nanos due = pc::kNever;
+    std::vector<pc::Nanos> runs;
+    explicit Timer(pc::Machine& machine) : m(machine) { m.add_device(*this); }
+    void arm(pc::Nanos t) {
+        due = t;
+        m.schedule(t);
+    }
+    pc::Nanos next_event() const override { return due; }
+    void run(pc::Nanos now) override {
+        runs.push_back(now);
+        due = pc::kNever;
+        m.pic().raise(5);
+    }
+};
+
+struct Probe : pc::Device {
+    uint8_t last_out = 0;
+    uint8_t in(uint16_t port) override { return uint8_t(port); }
+    void out(uint16_t, uint8_t v) override { last_out = v; }
+};
+
+TEST(MachineWiring, APortHasOneOwner) {
+    pc::Machine m;
+    Probe probe;
+    m.ports().claim(0x300, 4, probe);
+    EXPECT_EQ(m.in(0x302), 0x02);
+    m.out(0x303, 0x5A);
+    EXPECT_EQ(probe.last_out, 0x5A);
+    EXPECT_EQ(m.in(0x304), 0xFF);  // just past the range: nobody's
+    Probe other;
+    EXPECT_THROW(m.ports().claim(0x303, 2, other), std::logic_error);
+    EXPECT_THROW(m.ports().claim(0x3DA, 1, other), std::logic_error);  // the VGA's
+    EXPECT_THROW(m.ports().claim(0xFFFF, 2, other), std::logic_error);
+    EXPECT_EQ(m.in(0x305), 0xFF);  // a refused claim takes no port
+}
+
+TEST(MachineWiring, ADeviceRunsAtTheFirstSafePointAtItsEvent) {
+    pc::Machine m;
+    Timer timer(m);
+    int taken = 0;
+    pc::FarAddr handler{0x2000, 0x0010};
+    m.register_code(handler, [&](pc::Regs&) {
+        ++taken;
+        m.out(0x20, 0x20);
+    });
+    m.memory().set_vector(0x0D, handler);
+    m.out(0x21, uint8_t(m.in(0x21) & ~0x20));  // unmask IRQ 5
+
+    pc::Nanos start = m.clock().now();
+    timer.arm(start + pc::Nanos{10'500});  // ten and a half bus accesses away
+    for (int i = 0; i < 10; ++i) m.in(0x80);
+    EXPECT_TRUE(timer.runs.empty());
+    m.in(0x80);
+    ASSERT_EQ(timer.runs.size(), 1u);
+    EXPECT_GE(timer.runs[0], start + pc::Nanos{10'500});
+    EXPECT_LT(timer.runs[0], start + pc::Nanos{10'500} + pc::kBusCost);
+    EXPECT_EQ(taken, 1);
+
+    // With interrupts off the device still runs, its request waits for STI.
+    m.cli();
+    timer.arm(m.clock().now());
+    m.in(0x80);
+    EXPECT_EQ(timer.runs.size(), 2u);
+    EXPECT_EQ(taken, 1);
+    m.sti();
+    EXPECT_EQ(taken, 2);
+}
+
+TEST(MachineWiring, IdleWaitsNoLongerThanTheNextDeviceEvent) {
+    pc::Machine m;
+    Timer timer(m);
+    pc::Nanos at = m.clock().now() + pc::Nanos{300'000};  // well before the next pump and retrace
+    timer.arm(at);
+    m.idle();
+    ASSERT_EQ(timer.runs.size(), 1u);
+    EXPECT_LT(timer.runs[0], at + 2 * pc::kBusCost);
+}
+
+}  // namespace
