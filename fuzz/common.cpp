@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "core/resolver.h"
 #include "core/state.h"
 
 namespace fs = std::filesystem;
@@ -102,24 +103,26 @@ struct Range {
 };
 constexpr Range kKept[] = {{0, 0x400}, {0x500, kStateStart}, {kStateEnd, kVga}, {kVga + 0x10000, kFrame},
                            {kFrame + 0x10000, 0x100000}};
+// What a restart brings back: everything but the screen and the page frame.
+constexpr Range kKeptRam[] = {{0, kVga}, {kVga + 0x10000, kFrame}, {kFrame + 0x10000, 0x100000}};
 
 }  // namespace
 
-Snapshot::Snapshot(int layers) {
+void Snapshot::take(int layers) {
     pc::Machine& m = twl::machine();
     pc::Memory& mem = m.memory();
     ram_.resize(0x100000);
     for (const Range& r : kKept) std::memcpy(ram_.data() + r.first, mem.linear(r.first), r.end - r.first);
-    layers_.emplace_back(mem.linear(kVga), mem.linear(kVga) + 0x10000);
+    layers_.resize(size_t(layers) + 1);
+    for (std::vector<uint8_t>& block : layers_) block.resize(kBlock);
+    std::memcpy(layers_[0].data(), mem.linear(kVga), kBlock);
     const twl::State& s = twl::state();
     for (int n = 1; n <= layers; ++n) {
-        std::vector<uint8_t> block;
         for (int k = 0; k < 4; ++k) {
             uint8_t* page = m.ems().page(s.page_handle, uint16_t(4 * (n - 1) + k));
             check(page != nullptr, "layer " + std::to_string(n) + " has no storage");
-            block.insert(block.end(), page, page + pc::kPageSize);
+            std::memcpy(layers_[size_t(n)].data() + size_t(k) * pc::kPageSize, page, pc::kPageSize);
         }
-        layers_.push_back(std::move(block));
     }
 }
 
@@ -145,17 +148,51 @@ void Snapshot::expect_same(const Snapshot& before, int layer, const Allowed& all
     }
 }
 
-void four_patterned_layers() {
-    check(TWLinit(4, 0) == 0, "TWLinit(4, 0) failed");
-    pc::Machine& m = twl::machine();
+const TempFolder& drive() {
+    static const TempFolder* folder = new TempFolder;
+    return *folder;
+}
+
+namespace {
+
+struct Baseline {
+    Session session{drive().path()};
+    std::vector<uint8_t> ram;
+    uint16_t window_page = 0;
+    std::vector<uint8_t> pattern[5];  // index = layer
+
+    Baseline() {
+        check(TWLinit(4, 0) == 0, "TWLinit(4, 0) failed");
+        pc::Memory& mem = session.machine.memory();
+        for (const Range& r : kKeptRam) ram.insert(ram.end(), mem.linear(r.first), mem.linear(r.first) + (r.end - r.first));
+        window_page = twl::state().window_page;
+        for (uint32_t n = 0; n <= 4; ++n) {
+            pattern[n].resize(kBlock);
+            for (uint32_t i = 0; i < uint32_t(kBlock); ++i) pattern[n][i] = uint8_t((i * 7 + n * 41 + i / 251) | 1);
+        }
+    }
+};
+
+}  // namespace
+
+void start_on_patterned_layers() {
+    static Baseline* base = new Baseline;
+    pc::Machine& m = base->session.machine;
+    pc::Memory& mem = m.memory();
+    size_t at = 0;
+    for (const Range& r : kKeptRam) {
+        std::memcpy(mem.linear(r.first), base->ram.data() + at, r.end - r.first);
+        at += r.end - r.first;
+    }
     const twl::State& s = twl::state();
     for (int n = 0; n <= 4; ++n) {
         for (int k = 0; k < 4; ++k) {
-            uint8_t* page = n == 0 ? m.memory().linear(kVga + uint32_t(k) * pc::kPageSize)
+            uint8_t* page = n == 0 ? mem.linear(kVga + uint32_t(k) * pc::kPageSize)
                                    : m.ems().page(s.page_handle, uint16_t(4 * (n - 1) + k));
-            for (uint32_t i = 0; i < pc::kPageSize; ++i) page[i] = uint8_t((i * 7 + uint32_t(n) * 41 + uint32_t(k)) | 1);
+            std::memcpy(page, base->pattern[n].data() + size_t(k) * pc::kPageSize, pc::kPageSize);
         }
     }
+    twl::map_window(base->window_page);
 }
 
 }  // namespace twl_fuzz

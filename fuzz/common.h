@@ -84,7 +84,10 @@ Allowed clip_box();
 // while the machine runs), video memory, and every off-screen layer's block.
 class Snapshot {
 public:
-    explicit Snapshot(int layers);
+    Snapshot() = default;
+    explicit Snapshot(int layers) { take(layers); }
+    // Takes the bytes afresh (reusing the storage).
+    void take(int layers);
     // Fails unless every byte is as in `before`, except in layer `layer`
     // where `allowed` says so (layer -1: nothing may change anywhere).
     void expect_same(const Snapshot& before, int layer, const Allowed& allowed, const char* routine) const;
@@ -99,9 +102,14 @@ private:
 
 namespace twl_fuzz {
 
-// TWLinit(4, 0) on the bound machine, then every byte of the screen and the
-// four layers' blocks set to a pattern, so that a stray write shows.
-void four_patterned_layers();
+// The machine of the drawing targets, made once per run with TWLinit(4, 0)
+// done (start-up takes milliseconds: it times the absent joysticks), and
+// brought back for each input to where it stood then: conventional memory
+// and the ROM, the state record with them, and the window. Every byte of
+// the screen and of the four layers' blocks is then set to a pattern with
+// no colour 0, so that a stray write shows. Drive C: is `drive()`.
+void start_on_patterned_layers();
+const TempFolder& drive();
 
 // A layer number from one byte: mostly 0..4, sometimes one that does not exist.
 inline int16_t layer_number(Reader& in) {

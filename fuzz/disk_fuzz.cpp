@@ -164,7 +164,7 @@ void run(Reader& in) {
             }
             case 17: {
                 const int16_t format = in.i16();
-                const int16_t r = TWLsaveimage(1, name_from(in).c_str(), palette.data(), format);
+                const int16_t r = TWLsaveimage(0, name_from(in).c_str(), palette.data(), format);
                 check(r >= 0 && r <= 2, "TWLsaveimage gave " + std::to_string(r));
                 break;
             }
@@ -175,7 +175,7 @@ void run(Reader& in) {
             }
             case 19: {
                 const std::string name = name_from(in);
-                const int16_t r = (op & 0x80) ? TWLloadimage(1, name.c_str(), palette.data()) : TWLloadbmap(name.c_str());
+                const int16_t r = (op & 0x80) ? TWLloadimage(0, name.c_str(), palette.data()) : TWLloadbmap(name.c_str());
                 check(r >= 0 && r <= 3, "a load gave " + std::to_string(r));
                 break;
             }
@@ -189,7 +189,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Folders folders;
     {
         Session session(folders.c, folders.d);
-        check(TWLinit(1, 0) == 0 && TWLinitbmap() == 0, "start-up failed");
+        check(TWLinitbmap() == 0, "no blender map");
         Reader in(data, size);
         run(in);
     }

@@ -7,10 +7,11 @@
 using namespace twl_fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Session session(std::filesystem::temp_directory_path());
-    four_patterned_layers();
+    start_on_patterned_layers();
     Reader in(data, size);
-    Snapshot before(4);
+    // Kept between inputs so that their storage is not made afresh each time.
+    static Snapshot before, after;
+    before.take(4);
     for (int ops = 0; ops < 64 && !in.empty(); ++ops) {
         const uint8_t op = in.u8();
         const int16_t layer = layer_number(in);
@@ -60,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 // The map lives in conventional memory: taken afresh, not compared.
                 if (op & 0x80) TWLinitbmap();
                 else TWLsetbmap(a, b, colour);
-                before = Snapshot(4);
+                before.take(4);
                 continue;
             }
             case 15: {
@@ -70,9 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
             }
         }
-        Snapshot after(4);
+        after.take(4);
         after.expect_same(before, target, allowed, name);
-        before = std::move(after);
+        std::swap(before, after);
     }
     return 0;
 }

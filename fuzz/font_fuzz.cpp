@@ -9,13 +9,14 @@ using namespace twl_fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Reader in(data, size);
-    TempFolder drive;
-    drive.write("hitech.fnt", in.bytes(in.u16()));
-    Session session(drive.path());
-    four_patterned_layers();
+    start_on_patterned_layers();
+    drive().write("hitech.fnt", in.bytes(in.u16()));
+    TWLresetfont();
     std::vector<uint8_t> font(2305);
     if (twl_demo::read_file("hitech.fnt", font.data(), 2305) == 2305) TWLsetfont(font.data());
-    Snapshot before(4);
+    // Kept between inputs so that their storage is not made afresh each time.
+    static Snapshot before, after;
+    before.take(4);
     for (int ops = 0; ops < 32 && !in.empty(); ++ops) {
         const uint8_t op = in.u8();
         const int16_t layer = layer_number(in);
@@ -45,9 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             case 7: TWLresetfont(), name = "TWLresetfont"; break;
         }
-        Snapshot after(4);
+        after.take(4);
         after.expect_same(before, layer, allowed, name);
-        before = std::move(after);
+        std::swap(before, after);
     }
     return 0;
 }

@@ -12,9 +12,12 @@ using namespace twl_fuzz;
 namespace {
 
 // A sprite buffer: the two words from the input, then width x height pixels
-// (the input's bytes, 0 past its end).
+// (the input's bytes, 0 past its end). Heights that would make it larger
+// than 1 MiB are cut, to keep each input quick.
 std::vector<uint8_t> sprite(Reader& in) {
-    const uint16_t width_word = in.u16(), height = in.u16();
+    const uint16_t width_word = in.u16();
+    uint16_t height = in.u16();
+    if (size_t(width_word >> 3) * height > (1u << 20)) height = uint16_t((1u << 20) / (width_word >> 3));
     const size_t pixels = size_t(width_word >> 3) * height;
     std::vector<uint8_t> buf(4 + pixels);
     buf[0] = uint8_t(width_word), buf[1] = uint8_t(width_word >> 8);
@@ -41,7 +44,8 @@ void copybox_as_get_then_put(int16_t src, int16_t x1, int16_t y1, int16_t x2, in
     TWLget(src, x1, y1, x2, y2, buf.data());
     TWLput(4, x, y, buf.data());
     TWLcopybox(src, x1, y1, x2, y2, dst, x, y);
-    const Snapshot now(4);
+    static Snapshot now;
+    now.take(4);
     for (int o = 0; o < kPixels; ++o)
         check(now.layer(dst)[size_t(o)] == now.layer(4)[size_t(o)],
               "TWLcopybox differs from TWLget then TWLput at x " + std::to_string(o % kWidth) + ", y " +
@@ -51,10 +55,11 @@ void copybox_as_get_then_put(int16_t src, int16_t x1, int16_t y1, int16_t x2, in
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Session session(std::filesystem::temp_directory_path());
-    four_patterned_layers();
+    start_on_patterned_layers();
     Reader in(data, size);
-    Snapshot before(4);
+    // Kept between inputs so that their storage is not made afresh each time.
+    static Snapshot before, after;
+    before.take(4);
     for (int ops = 0; ops < 32 && !in.empty(); ++ops) {
         const uint8_t op = in.u8();
         const int16_t layer = layer_number(in);
@@ -88,24 +93,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case 8: {
                 const int16_t x2 = in.i16(), y2 = in.i16(), dst = layer_number(in), dx = in.i16(), dy = in.i16();
                 TWLcopybox(layer, x, y, x2, y2, dst, dx, dy), name = "TWLcopybox";
-                Snapshot after(4);
+                after.take(4);
                 after.expect_same(before, dst, allowed, name);
                 if (layer >= 0 && layer <= 3 && dst >= 0 && dst <= 3 && layer != dst)
                     copybox_as_get_then_put(layer, x, y, x2, y2, dst, dx, dy);
-                before = Snapshot(4);
+                before.take(4);
                 continue;
             }
             case 9: {
                 // The blender map takes conventional memory: taken afresh, not compared.
                 TWLinitbmap();
                 for (int i = in.u8(); i > 0; --i) TWLsetbmap(in.i16(), in.i16(), in.i16());
-                before = Snapshot(4);
+                before.take(4);
                 continue;
             }
         }
-        Snapshot after(4);
+        after.take(4);
         after.expect_same(before, layer, allowed, name);
-        before = std::move(after);
+        std::swap(before, after);
     }
     return 0;
 }
