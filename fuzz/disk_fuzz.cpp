@@ -2,9 +2,11 @@
 // them, called in any order with paths, handles, buffers and transfer areas
 // from the input, on drive folders made afresh for each input that hold what
 // a hostile folder can: links inside and outside the drive, a dangling link,
-// a link to a folder outside, a FIFO, long and odd host names. Afterwards
-// nothing outside the drive folders has changed, the FIFO received nothing,
-// and no DOS device name became a host file.
+// a link to a folder outside, a FIFO, long and odd host names, files dated
+// before 1980 and after 2262. Afterwards nothing outside the drive folders
+// has changed, the FIFO received nothing, and no DOS device name became a
+// host file; found entries carry dates kept to 1980..2107, and a drive
+// number that names no drive changes nothing.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,11 +45,20 @@ struct Folders {
         fs::create_symlink("../outside/NEW.TXT", c / "DANGLE.TXT");
         fs::create_directory_symlink("../outside", c / "OUTDIR");
         fs::create_symlink(outside / "VICTIM.TXT", c / "GAMES" / "ABS.TXT");
+        root.write("c/OLD.TXT", "old");
+        root.write("c/FUTURE.TXT", "future");
+        set_time(c / "OLD.TXT", 86400);             // 1970-01-02
+        set_time(c / "FUTURE.TXT", 10413792000);    // 2300-01-01
         check(mkfifo((c / "PIPE").c_str(), 0600) == 0, "cannot make a FIFO");
         fifo = open((c / "PIPE").c_str(), O_RDWR | O_NONBLOCK);
         check(fifo >= 0, "cannot open the FIFO");
     }
     ~Folders() { close(fifo); }
+
+    static void set_time(const fs::path& p, time_t seconds) {
+        const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+        check(utimensat(AT_FDCWD, p.c_str(), times, 0) == 0, "cannot date " + p.string());
+    }
 
     void expect_untouched() const {
         std::vector<std::string> names;
@@ -86,6 +97,20 @@ std::unique_ptr<char[]> path_from(Reader& in) {
 
 // A zero-terminated name for the library routines.
 std::string name_from(Reader& in) { return std::string(in.text()); }
+
+// A found entry in the transfer area (read as the processor addresses it)
+// dated past either end of what DOS dates hold shows the end.
+void expect_kept_date(const pc::DosResult& found) {
+    if (found.carry) return;
+    pc::Machine& m = twl::machine();
+    const pc::FarAddr dta = m.disk().transfer_area();
+    auto byte = [&](int i) { return m.memory().read8(dta.seg, uint16_t(dta.off + i)); };
+    std::string name;
+    for (int i = pc::FindRecord::kName; i < pc::FindRecord::kSize && byte(i) != 0; ++i) name += char(byte(i));
+    const uint16_t date = uint16_t(byte(pc::FindRecord::kDate) | byte(pc::FindRecord::kDate + 1) << 8);
+    if (name == "OLD.TXT") check(date == (1 << 5 | 1), "a file of 1970 is not dated 1980-01-01");
+    if (name == "FUTURE.TXT") check(date == (127 << 9 | 12 << 5 | 31), "a file of 2300 is not dated 2107-12-31");
+}
 
 void run(Reader& in) {
     pc::Disk& disk = twl::machine().disk();
@@ -129,10 +154,10 @@ void run(Reader& in) {
             }
             case 8: {
                 const uint16_t attributes = in.u16();
-                disk.find_first(path_from(in).get(), attributes);
+                expect_kept_date(disk.find_first(path_from(in).get(), attributes));
                 break;
             }
-            case 9: disk.find_next(); break;
+            case 9: expect_kept_date(disk.find_next()); break;
             case 10: {
                 auto buf = std::make_unique<char[]>(64);
                 disk.current_directory(in.u8(), buf.get());
@@ -156,8 +181,10 @@ void run(Reader& in) {
                 break;
             }
             case 16: {
-                TWLsetdrive(in.i16());
+                const int16_t drive = in.i16(), was = TWLdrive();
+                TWLsetdrive(drive);
                 const int16_t drives = TWLnumdrives(), letter = TWLdrive();
+                if (drive < 0 || drive > 25) check(letter == was, "TWLsetdrive(" + std::to_string(drive) + ") changed the drive");
                 check(drives >= 0 && drives <= 26, "TWLnumdrives gave " + std::to_string(drives));
                 check(letter >= 'A' && letter <= 'Z', "TWLdrive gave " + std::to_string(letter));
                 break;

@@ -35,21 +35,14 @@ size_t get_size(int x1, int y1, int x2, int y2) {
     return size_t(width * height + 4);
 }
 
-// TWLcopybox against TWLget into a buffer then TWLput, the same on a copy of
+// What TWLcopybox must draw: TWLget into a buffer, then TWLput on a copy of
 // the destination in layer 4.
-void copybox_as_get_then_put(int16_t src, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t dst, int16_t x,
+void get_then_put_on_layer_4(int16_t src, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t dst, int16_t x,
                              int16_t y) {
     TWLcopylayer(dst, 4);
     std::vector<uint8_t> buf(get_size(x1, y1, x2, y2));
     TWLget(src, x1, y1, x2, y2, buf.data());
     TWLput(4, x, y, buf.data());
-    TWLcopybox(src, x1, y1, x2, y2, dst, x, y);
-    static Snapshot now;
-    now.take(4);
-    for (int o = 0; o < kPixels; ++o)
-        check(now.layer(dst)[size_t(o)] == now.layer(4)[size_t(o)],
-              "TWLcopybox differs from TWLget then TWLput at x " + std::to_string(o % kWidth) + ", y " +
-                  std::to_string(o / kWidth));
 }
 
 }  // namespace
@@ -92,12 +85,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case 7: TWLbput(layer, x, y, sprite(in).data()), name = "TWLbput"; break;
             case 8: {
                 const int16_t x2 = in.i16(), y2 = in.i16(), dst = layer_number(in), dx = in.i16(), dy = in.i16();
-                TWLcopybox(layer, x, y, x2, y2, dst, dx, dy), name = "TWLcopybox";
+                const bool compared = layer >= 0 && layer <= 3 && dst >= 0 && dst <= 3 && layer != dst;
+                if (compared) {
+                    get_then_put_on_layer_4(layer, x, y, x2, y2, dst, dx, dy);
+                    before.take(4);
+                }
+                TWLcopybox(layer, x, y, x2, y2, dst, dx, dy);
                 after.take(4);
-                after.expect_same(before, dst, allowed, name);
-                if (layer >= 0 && layer <= 3 && dst >= 0 && dst <= 3 && layer != dst)
-                    copybox_as_get_then_put(layer, x, y, x2, y2, dst, dx, dy);
-                before.take(4);
+                after.expect_same(before, dst, allowed, "TWLcopybox");
+                for (int o = 0; compared && o < kPixels; ++o)
+                    check(after.layer(dst)[size_t(o)] == after.layer(4)[size_t(o)],
+                          "TWLcopybox differs from TWLget then TWLput at x " + std::to_string(o % kWidth) + ", y " +
+                              std::to_string(o / kWidth));
+                std::swap(before, after);
                 continue;
             }
             case 9: {

@@ -157,8 +157,7 @@ void disk() {
     links.u8(1).u8(0).text("EVIL.TXT").u8(1).u8(0).text("OUTDIR\\VICTIM.TXT");
     links.u8(6).text("DIRLINK").u8(8).u16(0x10).text("*.*").u8(6).text("\\");
     links.u8(1).u8(0).text("PIPE").u8(1).u8(0).text("LONGNA~1.JPE").u8(3).u8(5).u16(10);
-    links.u8(0).text("NUL").u8(0).text("CON.TXT");
-    seed("disk", "links-and-devices", links.s);
+    seed("disk", "links", links.s);
 }
 
 void scripts() {

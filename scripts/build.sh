@@ -75,7 +75,7 @@ run_fuzzers() {
         set -- "$dir/corpus/$name" "$dir/seeds/$name"
         [ -d "fuzz/corpus/$name" ] && set -- "$@" "fuzz/corpus/$name"
         echo "fuzz: $name for ${seconds}s"
-        if "$exe" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -print_final_stats=1 \
+        if "$exe" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -len_control=0 -print_final_stats=1 \
             -artifact_prefix="$dir/crashes/$name-" "$@" >"$dir/$name.log" 2>&1; then
             status=ok
         else
