@@ -1,5 +1,7 @@
 #include "core/pixels.h"
 
+#include "core/cpu_features.h"
+
 #include <immintrin.h>
 
 namespace twl {
@@ -24,6 +26,7 @@ void copy_transparent_sse2(uint8_t* dst, const uint8_t* src, size_t n) {
     copy_transparent_bytes(dst + i, src + i, n - i);
 }
 
+#if TWL_X86
 __attribute__((target("avx2"))) void copy_transparent_avx2(uint8_t* dst, const uint8_t* src, size_t n) {
     const __m256i zero = _mm256_setzero_si256();
     size_t i = 0;
@@ -38,12 +41,15 @@ __attribute__((target("avx2"))) void copy_transparent_avx2(uint8_t* dst, const u
     _mm256_zeroupper();
     copy_transparent_sse2(dst + i, src + i, n - i);
 }
+#endif
 
 using Kernel = void (*)(uint8_t*, const uint8_t*, size_t);
 
 Kernel pick_kernel() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? copy_transparent_avx2 : copy_transparent_sse2;
+#if TWL_X86
+    if (host_has_avx2()) return copy_transparent_avx2;
+#endif
+    return copy_transparent_sse2;
 }
 
 const Kernel kCopyTransparent = pick_kernel();

@@ -81,6 +81,7 @@ struct State {
     int16_t mouse_x = 0, mouse_y = 0;
     uint8_t mouse_buttons = 0;
     uint16_t default_pointer[32];
+    uint8_t pointer_transfer[64] = {};  // a caller's pointer image, handed to the driver
 
     // Sound card.
     uint8_t sound_installed = 0;

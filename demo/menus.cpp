@@ -4,6 +4,9 @@
 
 #include "demo/caption.h"
 #include "demo/facilities.h"
+#include "demo/scene_joystick.h"
+#include "demo/scene_keyboard.h"
+#include "demo/scene_mouse.h"
 #include "demo/scene_speed.h"
 #include "demo/scene_text.h"
 #include "demo/title.h"
@@ -26,9 +29,9 @@ constexpr MenuEntry kGraphical[] = {
 };
 
 constexpr MenuEntry kInput[] = {
-    {"Keyboard Handler", nullptr},
-    {"Joystick Handler", nullptr},
-    {"Mouse Routines", nullptr},
+    {"Keyboard Handler", scene_keyboard},
+    {"Joystick Handler", scene_joystick},
+    {"Mouse Routines", scene_mouse},
     {"Return to Main", nullptr},
 };
 

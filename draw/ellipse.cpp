@@ -1,8 +1,8 @@
 // Ellipse outlines by midpoint-style stepping, four symmetric points at a time.
 #include <tarnwell/draw.h>
 
+#include "core/clip.h"
 #include "core/resolver.h"
-#include "draw/clip.h"
 
 namespace twl {
 

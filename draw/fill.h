@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "draw/clip.h"
+#include "core/clip.h"
 
 namespace twl {
 

@@ -104,9 +104,8 @@ void TWLbox(int16_t layer, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16
 void TWLboxf(int16_t layer, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour) {
     uint8_t* p = resolve_layer(layer);
     if (!p) return;
-    const int left = std::max<int>(x1, 0), right = std::min<int>(x2, kLayerWidth - 1);
-    if (left > right) return;
-    const int bottom = std::min<int>(y2, kLayerHeight - 1);
-    for (int y = std::max<int>(y1, 0); y <= bottom; ++y)
-        fill_bytes(p + y * kLayerWidth + left, uint8_t(colour), size_t(right - left + 1));
+    const ClipRect box = cut_to_layer({x1, x2, y1, y2});
+    if (box.empty()) return;
+    for (int y = box.top; y <= box.bottom; ++y)
+        fill_bytes(p + y * kLayerWidth + box.left, uint8_t(colour), size_t(box.right - box.left + 1));
 }

@@ -7,6 +7,7 @@
 
 #include <utility>
 
+#include "core/cpu_features.h"
 #include "core/resolver.h"
 #include "draw/fill.h"
 
@@ -91,6 +92,7 @@ void shade_run_sse2(uint8_t* dst, int n, uint32_t value, uint32_t step) {
     if (i < n) advance(uint32_t(n - i)), store(dst + n - 16);
 }
 
+#if TWL_X86
 // 32 pixels a block: four vectors of eight 32-bit values. The in-lane packs
 // leave the four-pixel groups in the order 0 2 4 6 1 3 5 7, put right by one
 // cross-lane permute.
@@ -118,12 +120,15 @@ __attribute__((target("avx2"))) void shade_run_avx2(uint8_t* dst, int n, uint32_
     for (store(dst); (i += 32) + 32 <= n; store(dst + i)) advance(32);
     if (i < n) advance(uint32_t(n - i)), store(dst + n - 32);
 }
+#endif
 
 using ShadeRun = void (*)(uint8_t*, int, uint32_t, uint32_t);
 
 ShadeRun pick_shade_run() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? shade_run_avx2 : shade_run_sse2;
+#if TWL_X86
+    if (host_has_avx2()) return shade_run_avx2;
+#endif
+    return shade_run_sse2;
 }
 
 const ShadeRun shade_run = pick_shade_run();

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "core/critical_guard.h"
 #include "core/state.h"
-#include "files/guard.h"
 
 using twl::machine;
 using twl::state;

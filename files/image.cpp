@@ -2,9 +2,9 @@
 // dump, and the two routines around the format readers and writers.
 #include <tarnwell/files.h>
 
+#include "core/critical_guard.h"
 #include "core/state.h"
 #include "core/resolver.h"
-#include "files/guard.h"
 #include "files/image_formats.h"
 
 namespace twl {

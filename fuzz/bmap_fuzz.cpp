@@ -27,10 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Drawing through the map on the screen: each pixel p becomes entry (colour, p).
     uint8_t* screen = session.machine.memory().at(pc::kVgaSeg, 0);
     for (int o = 0; o < kPixels; ++o) screen[o] = uint8_t(o * 13 + o / 320);
-    const Snapshot before(0);
+    static Snapshot before, drawn;  // kept between inputs: their storage is not made afresh
+    before.take(0);
     const int16_t colour = size > 65536 ? data[65536] : 7;
     TWLbboxf(0, -5, -5, 400, 300, colour);
-    const Snapshot drawn(0);
+    drawn.take(0);
     drawn.expect_same(before, 0, {Allowed::pixels}, "TWLbboxf");
     for (int o = 0; o < kPixels; ++o)
         check(drawn.layer(0)[size_t(o)] == data[size_t(colour & 255) << 8 | before.layer(0)[size_t(o)]],

@@ -14,13 +14,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TempFolder drive;
     drive.write("PICTURE.IMG", std::string_view(reinterpret_cast<const char*>(data), size));
     Session session(drive.path());
-    const Snapshot before(0);
+    static Snapshot before, loaded, now;  // kept between inputs: their storage is not made afresh
+    before.take(0);
     // On the heap and exactly 768 bytes, so a write past it is caught.
     auto palette = std::make_unique<uint8_t[]>(768);
     std::fill_n(palette.get(), 768, 0xEE);
     const int16_t result = TWLloadimage(0, "PICTURE.IMG", palette.get());
     check(result >= 0 && result <= 3, "TWLloadimage gave " + std::to_string(result));
-    const Snapshot loaded(0);
+    loaded.take(0);
     loaded.expect_same(before, 0, {Allowed::pixels}, "TWLloadimage");
     if (result != 0) return 0;
 
@@ -31,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         auto again = std::make_unique<uint8_t[]>(768);
         std::copy_n(palette.get(), 768, again.get());
         check(TWLloadimage(0, "AGAIN.IMG", again.get()) == 0, "a saved picture does not load in form " + std::to_string(form));
-        const Snapshot now(0);
+        now.take(0);
         check(std::equal(picture.begin(), picture.end(), now.layer(0).begin()),
               "a saved picture loads back different in form " + std::to_string(form));
         if (form == 0) continue;

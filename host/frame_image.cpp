@@ -10,7 +10,7 @@ namespace {
 constexpr size_t kPixelBytes = 64000;
 constexpr size_t kDacBytes = 768;
 constexpr size_t kTextBytes = kTextCols * kTextRows * 2;
-constexpr size_t kFontBytes = 128 * 8;
+constexpr size_t kFontBytes = 256 * 8;
 
 constexpr uint64_t kFnvOffset = 0xcbf29ce484222325ull;
 constexpr uint64_t kFnvPrime = 0x100000001b3ull;
@@ -42,12 +42,11 @@ void render_graphics(const uint8_t* pixels, const uint8_t* dac, uint32_t* out, i
 
 void render_text(const pc::Frame& frame, uint32_t* out, int pitch, bool cursor) {
     const std::array<uint32_t, 256> colour = dac_colours(frame.dac);
-    static constexpr uint8_t kBlank[8] = {};
     for (int row = 0; row < kTextRows; ++row) {
         for (int col = 0; col < kTextCols; ++col) {
             const uint8_t* cell = frame.text + (row * kTextCols + col) * 2;
             const uint8_t ch = cell[0], attr = cell[1];
-            const uint8_t* glyph = ch < 128 ? frame.font + ch * 8 : frame.font_upper ? frame.font_upper + (ch - 128) * 8 : kBlank;
+            const uint8_t* glyph = frame.font + ch * 8;
             const uint32_t fg = colour[attr & 0x0F], bg = colour[attr >> 4 & 0x07];
             const bool underline = cursor && row == frame.cursor_row && col == frame.cursor_col;
             uint32_t* cell_out = out + size_t(row) * 16 * pitch + col * 8;
@@ -113,7 +112,6 @@ void FrameCopy::assign(const pc::Frame& frame) {
     frame_.dac = copy_into(dac_, frame.dac, kDacBytes);
     frame_.text = copy_into(text_, frame.text, kTextBytes);
     frame_.font = copy_into(font_, frame.font, kFontBytes);
-    frame_.font_upper = copy_into(font_upper_, frame.font_upper, kFontBytes);
 }
 
 }  // namespace host

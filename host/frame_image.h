@@ -74,7 +74,7 @@ public:
 
 private:
     pc::Frame frame_;
-    std::vector<uint8_t> pixels_, dac_, text_, font_, font_upper_;
+    std::vector<uint8_t> pixels_, dac_, text_, font_;
 };
 
 }  // namespace host

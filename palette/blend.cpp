@@ -2,6 +2,8 @@
 
 #include <immintrin.h>
 
+#include "core/cpu_features.h"
+
 namespace twl {
 
 namespace {
@@ -23,7 +25,7 @@ void blend_rows_plain(uint8_t* dst, size_t dst_pitch, const uint8_t* src, size_t
 // Four entries into bytes Lane..Lane+3 of v; q holds their four 16-bit
 // indices.
 template <int Lane>
-__attribute__((target("sse4.1"), always_inline)) inline __m128i insert4(__m128i v, const uint8_t* map, uint64_t q) {
+TWL_TARGET_SSE41 __attribute__((always_inline)) inline __m128i insert4(__m128i v, const uint8_t* map, uint64_t q) {
     const uint32_t lo = uint32_t(q), hi = uint32_t(q >> 32);
     v = _mm_insert_epi8(v, map[lo & 0xFFFF], Lane);
     v = _mm_insert_epi8(v, map[lo >> 16], Lane + 1);
@@ -33,7 +35,7 @@ __attribute__((target("sse4.1"), always_inline)) inline __m128i insert4(__m128i 
 
 // Eight entries into the low 8 bytes: idx holds their 16-bit indices, made
 // by interleaving the layer bytes (low) with the drawn colours (high).
-__attribute__((target("sse4.1"), always_inline)) inline __m128i lookup8(const uint8_t* map, __m128i idx) {
+TWL_TARGET_SSE41 __attribute__((always_inline)) inline __m128i lookup8(const uint8_t* map, __m128i idx) {
     const __m128i v = insert4<0>(_mm_setzero_si128(), map, uint64_t(_mm_cvtsi128_si64(idx)));
     return insert4<4>(v, map, uint64_t(_mm_extract_epi64(idx, 1)));
 }
@@ -41,14 +43,14 @@ __attribute__((target("sse4.1"), always_inline)) inline __m128i lookup8(const ui
 // The entries; in the transparent mode the layer byte stays where the drawn
 // colour is 0.
 template <bool KeepZero>
-__attribute__((target("sse4.1"), always_inline)) inline __m128i keep_layer(__m128i entries, __m128i s, __m128i d) {
+TWL_TARGET_SSE41 __attribute__((always_inline)) inline __m128i keep_layer(__m128i entries, __m128i s, __m128i d) {
     if (!KeepZero) return entries;
     return _mm_blendv_epi8(entries, d, _mm_cmpeq_epi8(s, _mm_setzero_si128()));
 }
 
 // Blocks of 16, then one of 8, then single bytes.
 template <bool KeepZero>
-__attribute__((target("sse4.1"), always_inline)) inline void blend_sse41(uint8_t* dst, const uint8_t* src, size_t n,
+TWL_TARGET_SSE41 __attribute__((always_inline)) inline void blend_sse41(uint8_t* dst, const uint8_t* src, size_t n,
                                                                         const uint8_t* map) {
     size_t i = 0;
     for (; i + 16 <= n; i += 16) {
@@ -68,19 +70,14 @@ __attribute__((target("sse4.1"), always_inline)) inline void blend_sse41(uint8_t
 }
 
 template <bool KeepZero>
-__attribute__((target("sse4.1"))) void blend_rows_sse41(uint8_t* dst, size_t dst_pitch, const uint8_t* src,
+TWL_TARGET_SSE41 void blend_rows_sse41(uint8_t* dst, size_t dst_pitch, const uint8_t* src,
                                                         size_t src_pitch, size_t n, size_t rows, const uint8_t* map) {
     for (; rows; --rows, dst += dst_pitch, src += src_pitch) blend_sse41<KeepZero>(dst, src, n, map);
 }
 
-bool has_sse41() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("sse4.1");
-}
-
 }  // namespace
 
-const BlendRows kBlendKernels[2] = {has_sse41() ? blend_rows_sse41<false> : blend_rows_plain<false>,
-                                    has_sse41() ? blend_rows_sse41<true> : blend_rows_plain<true>};
+const BlendRows kBlendKernels[2] = {host_has_sse41() ? blend_rows_sse41<false> : blend_rows_plain<false>,
+                                    host_has_sse41() ? blend_rows_sse41<true> : blend_rows_plain<true>};
 
 }  // namespace twl

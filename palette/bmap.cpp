@@ -4,11 +4,10 @@
 
 #include <algorithm>
 
-#include "core/state.h"
+#include "core/critical_guard.h"
 #include "core/resolver.h"
-#include "files/guard.h"
+#include "core/sprite_walk.h"
 #include "palette/blend.h"
-#include "sprite/walk.h"
 
 namespace twl {
 
@@ -76,14 +75,12 @@ void TWLbboxf(int16_t layer, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int
     uint8_t* pixels = resolve_layer(layer);
     if (!pixels) return;
     // Corners outside the layer are cut to it; corners out of order draw nothing.
-    const int left = std::max<int>(x1, 0), right = std::min<int>(x2, 319);
-    const int top = std::max<int>(y1, 0), bottom = std::min<int>(y2, 199);
-    if (left > right) return;
-    uint8_t drawn[320];
-    std::fill(drawn, drawn + 320, uint8_t(colour));
-    if (top > bottom) return;
-    blend_kernel(false)(pixels + 320 * top + left, 320, drawn, 0, size_t(right - left + 1), size_t(bottom - top + 1),
-                        map);
+    const ClipRect box = cut_to_layer({x1, x2, y1, y2});
+    if (box.empty()) return;
+    uint8_t drawn[kLayerWidth];
+    std::fill(drawn, drawn + kLayerWidth, uint8_t(colour));
+    blend_kernel(false)(pixels + kLayerWidth * box.top + box.left, kLayerWidth, drawn, 0, size_t(box.right - box.left + 1),
+                        size_t(box.bottom - box.top + 1), map);
 }
 
 void TWLbput(int16_t layer, int16_t x, int16_t y, const uint8_t* buffer) {
@@ -93,5 +90,5 @@ void TWLbput(int16_t layer, int16_t x, int16_t y, const uint8_t* buffer) {
     uint8_t* pixels = resolve_layer(layer);
     if (!pixels) return;
     const SpriteRun run = visible_run(pixels, x, y, buffer);
-    blend_kernel(s.put_mode == 0)(run.dst, 320, run.src, run.pitch, run.n, run.rows, map);
+    blend_kernel(s.put_mode == 0)(run.dst, kLayerWidth, run.src, run.pitch, run.n, run.rows, map);
 }

@@ -17,23 +17,18 @@ constexpr char kShift[0x3A + 1] =
 // Keypad 47h-53h with Num Lock on.
 constexpr char kKeypad[] = "789-456+1230.";
 
-enum : uint8_t {
-    kRightShift = 0x01, kLeftShift = 0x02, kCtrl = 0x04, kAlt = 0x08,
-    kScrollLock = 0x10, kNumLock = 0x20, kCapsLock = 0x40, kInsert = 0x80,
-};
-
 }  // namespace
 
 void Bios::attach(Machine& m) {
     m_ = &m;
     Memory& mem = m.memory();
-    std::memcpy(mem.at(kRomSeg, kRomFontOff), kRomFont8x8, sizeof kRomFont8x8);
+    std::memcpy(mem.at(kRomSeg, kRomFontOff), kRomFont8x8, kRomTableGlyphs * sizeof kRomFont8x8[0]);
     *mem.at(Machine::kIretStub) = 0xCF;  // IRET
     m.register_code(kBiosKeyboardIrq, [this](Regs&) { keyboard_irq(); });
     mem.set_vector(0x09, kBiosKeyboardIrq);
     mem.write16(kBiosDataSeg, kBdaKeyHead, kBdaKeyBuffer);
     mem.write16(kBiosDataSeg, kBdaKeyTail, kBdaKeyBuffer);
-    mem.write8(kBiosDataSeg, kBdaKeyFlags, kNumLock);
+    mem.write8(kBiosDataSeg, kBdaKeyFlags, kKeyNumLock);
     set_mode(0x03);
 }
 
@@ -141,55 +136,75 @@ void Bios::store_key(uint16_t key) {
     mem.write16(kBiosDataSeg, kBdaKeyTail, next);
 }
 
+KeyStep translate_key(KeyState state, uint8_t byte) {
+    KeyStep step{state, std::nullopt};
+    KeyState& next = step.state;
+    uint8_t& flags = next.flags;
+    const bool extended = state.e0;
+    next.e0 = false;
+    if (state.e1_left > 0) {
+        --next.e1_left;
+        return step;
+    }
+    if (byte == 0xE0) {
+        next.e0 = true;
+        return step;
+    }
+    if (byte == 0xE1) {
+        next.e1_left = 5;  // Pause: E1 1D 45 E1 9D C5
+        return step;
+    }
+    const bool release = byte & 0x80;
+    const uint8_t scan = byte & 0x7F;
+    const bool shift = flags & (kKeyLeftShift | kKeyRightShift);
+    // The keypad gives its digits while Num Lock and Shift disagree.
+    const bool numeric = !extended && ((flags & kKeyNumLock) != 0) != shift;
+    uint8_t held = 0, toggle = 0;
+    switch (scan) {
+        case 0x2A: held = extended ? 0 : kKeyLeftShift; break;
+        case 0x36: held = extended ? 0 : kKeyRightShift; break;
+        case 0x1D: held = kKeyCtrl; break;
+        case 0x38: held = kKeyAlt; break;
+        case 0x3A: toggle = kKeyCapsLock; break;
+        case 0x45: toggle = kKeyNumLock; break;
+        case 0x46: toggle = kKeyScrollLock; break;
+        case 0x52: toggle = numeric ? 0 : kKeyInsert; break;  // else keypad 0
+    }
+    if (held) {
+        flags = release ? uint8_t(flags & ~held) : uint8_t(flags | held);
+        return step;
+    }
+    if (toggle && !release) flags ^= toggle;
+    if (toggle == kKeyCapsLock || toggle == kKeyNumLock || toggle == kKeyScrollLock) return step;
+    // Releases make no entry, nor do the shifts a keyboard sends around grey keys (E0 2A, E0 36).
+    if (release || (extended && (scan == 0x2A || scan == 0x36))) return step;
+    char c = 0;
+    if (extended) {
+        c = scan == 0x1C ? '\r' : scan == 0x35 ? '/' : 0;
+    } else if (scan <= 0x39) {
+        c = shift ? kShift[scan] : kPlain[scan];
+        const bool caps = flags & kKeyCapsLock;
+        if (caps && !shift && c >= 'a' && c <= 'z') c = char(c - 32);
+        else if (caps && shift && c >= 'A' && c <= 'Z') c = char(c + 32);
+        if ((flags & kKeyCtrl) && ((c | 0x20) >= 'a' && (c | 0x20) <= 'z')) c = char((c | 0x20) - 'a' + 1);
+    } else if (scan >= 0x47 && scan <= 0x53 && numeric) {
+        c = kKeypad[scan - 0x47];
+    }
+    step.key = uint16_t(scan << 8 | uint8_t(c));
+    return step;
+}
+
 // The BIOS's own IRQ 1 handler: reads the byte, keeps the shift state and
 // puts (scan code, character) into the buffer for INT 16h.
 void Bios::keyboard_irq() {
     Memory& mem = m_->memory();
-    uint8_t byte = m_->in(0x60);
-    uint8_t flags = mem.read8(kBiosDataSeg, kBdaKeyFlags);
-    bool extended = e0_;
-    e0_ = false;
-    if (e1_left_ > 0) {
-        --e1_left_;
-    } else if (byte == 0xE0) {
-        e0_ = true;
-    } else if (byte == 0xE1) {
-        e1_left_ = 5;  // Pause: E1 1D 45 E1 9D C5
-    } else {
-        bool release = byte & 0x80;
-        uint8_t scan = byte & 0x7F;
-        uint8_t held = 0, toggle = 0;
-        switch (scan) {
-            case 0x2A: held = extended ? 0 : kLeftShift; break;  // E0 2A is a fake shift
-            case 0x36: held = extended ? 0 : kRightShift; break;
-            case 0x1D: held = kCtrl; break;
-            case 0x38: held = kAlt; break;
-            case 0x3A: toggle = kCapsLock; break;
-            case 0x45: toggle = kNumLock; break;
-            case 0x46: toggle = kScrollLock; break;
-            case 0x52: if (!release) toggle = kInsert; break;
-        }
-        if (held) {
-            flags = release ? uint8_t(flags & ~held) : uint8_t(flags | held);
-        } else if (toggle) {
-            if (!release) flags ^= toggle;
-        } else if (!release && !(extended && scan == 0x2A)) {
-            bool shift = flags & (kLeftShift | kRightShift);
-            char c = 0;
-            if (extended) {
-                c = scan == 0x1C ? '\r' : scan == 0x35 ? '/' : 0;
-            } else if (scan <= 0x39) {
-                c = shift ? kShift[scan] : kPlain[scan];
-                if (c >= 'a' && c <= 'z' && (flags & kCapsLock) && !shift) c = char(c - 32);
-                else if (c >= 'A' && c <= 'Z' && (flags & kCapsLock) && shift) c = char(c + 32);
-                if ((flags & kCtrl) && ((c | 0x20) >= 'a' && (c | 0x20) <= 'z')) c = char((c | 0x20) - 'a' + 1);
-            } else if (scan >= 0x47 && scan <= 0x53 && (((flags & kNumLock) != 0) != shift)) {
-                c = kKeypad[scan - 0x47];
-            }
-            store_key(uint16_t(scan << 8 | uint8_t(c)));
-        }
-    }
-    mem.write8(kBiosDataSeg, kBdaKeyFlags, flags);
+    const uint8_t byte = m_->in(0x60);
+    KeyState state = prefix_;
+    state.flags = mem.read8(kBiosDataSeg, kBdaKeyFlags);
+    const KeyStep step = translate_key(state, byte);
+    prefix_ = step.state;
+    if (step.key) store_key(*step.key);
+    mem.write8(kBiosDataSeg, kBdaKeyFlags, step.state.flags);
     m_->out(0x20, 0x20);
 }
 

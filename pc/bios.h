@@ -21,6 +21,27 @@ inline constexpr uint16_t kBdaVideoMode = 0x49;
 inline constexpr uint16_t kBdaCursor = 0x50;       // page 0: column, row
 inline constexpr uint16_t kBdaTicks = 0x6C;        // 32-bit count of 18.2 Hz ticks since midnight
 
+// Bits of the keyboard flag byte.
+inline constexpr uint8_t kKeyRightShift = 0x01, kKeyLeftShift = 0x02, kKeyCtrl = 0x04, kKeyAlt = 0x08;
+inline constexpr uint8_t kKeyScrollLock = 0x10, kKeyNumLock = 0x20, kKeyCapsLock = 0x40, kKeyInsert = 0x80;
+
+// The BIOS keyboard handler's state between two scan-code bytes.
+struct KeyState {
+    uint8_t flags = 0;     // the flag byte
+    bool e0 = false;       // the last byte was the E0 prefix
+    uint8_t e1_left = 0;   // bytes of a Pause sequence still to swallow
+};
+
+// What one scan-code byte does: the state after it, and the buffer entry it
+// makes (scan code << 8 | character; character 0 for a key without one).
+struct KeyStep {
+    KeyState state;
+    std::optional<uint16_t> key;
+};
+
+// The handler's translation of one byte of set 1, without side effects.
+KeyStep translate_key(KeyState state, uint8_t byte);
+
 // Code addresses inside the ROM.
 inline constexpr FarAddr kBiosKeyboardIrq{0xF000, 0xE987};
 inline constexpr FarAddr kBiosVideo{0xF000, 0xF065};
@@ -52,8 +73,7 @@ private:
     void scroll_up();
 
     Machine* m_ = nullptr;
-    bool e0_ = false;          // last byte was the E0 prefix
-    int e1_left_ = 0;          // bytes of a Pause sequence still to swallow
+    KeyState prefix_;          // the prefix state between bytes; its flags live in the data area
     unsigned dropped_ = 0;     // keys lost to a full buffer
 };
 

@@ -2,6 +2,10 @@
 
 #include <thread>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace pc {
 
 Clock::Clock(bool virtual_time) : virtual_(virtual_time), start_(std::chrono::steady_clock::now()) {}
@@ -14,7 +18,14 @@ void Clock::wait_until(Nanos t) {
     if (virtual_) {
         if (t > now_) now_ = t;
     } else {
+#ifdef __EMSCRIPTEN__
+        // In the browser one sleep to the moment, the page's events running
+        // meanwhile (a thread would only spin).
+        Nanos left = t - host_now();
+        if (left > Nanos{0}) emscripten_sleep(unsigned((left.count() + 999'999) / 1'000'000));
+#else
         std::this_thread::sleep_until(start_ + t);
+#endif
     }
 }
 

@@ -20,9 +20,20 @@ void put16(uint8_t* p, uint16_t v) {
     p[1] = uint8_t(v >> 8);
 }
 
+// A file time on the system clock. A library without the conversion (the
+// browser build's) goes through the two clocks' present moments.
+std::chrono::system_clock::time_point to_system_time(fs::file_time_type t) {
+#if defined(_LIBCPP_VERSION)
+    return std::chrono::system_clock::now() +
+           std::chrono::duration_cast<std::chrono::system_clock::duration>(t - fs::file_time_type::clock::now());
+#else
+    return std::chrono::time_point_cast<std::chrono::system_clock::duration>(std::chrono::file_clock::to_sys(t));
+#endif
+}
+
 // DOS time and date words of a host time, in local time, kept to 1980..2107.
 std::pair<uint16_t, uint16_t> dos_time(fs::file_time_type t) {
-    auto sys = std::chrono::time_point_cast<std::chrono::system_clock::duration>(std::chrono::file_clock::to_sys(t));
+    auto sys = std::chrono::time_point_cast<std::chrono::system_clock::duration>(to_system_time(t));
     std::time_t tt = std::chrono::system_clock::to_time_t(sys);
     std::tm tm{};
     if (!localtime_r(&tt, &tm) || tm.tm_year < 80) return {0, 1 << 5 | 1};

@@ -16,8 +16,7 @@ struct Frame {
     const uint8_t* pixels = nullptr;  // 64,000 bytes, mode 13h
     const uint8_t* dac = nullptr;     // 256 x (r, g, b), 6 bits each
     const uint8_t* text = nullptr;    // 80 x 25 x (character, attribute)
-    const uint8_t* font = nullptr;    // 8x8 glyphs for 0..127 (ROM)
-    const uint8_t* font_upper = nullptr;  // 8x8 glyphs for 128..255, or nullptr
+    const uint8_t* font = nullptr;    // the text mode's 256 glyphs of 8 row bytes
     uint8_t cursor_row = 0, cursor_col = 0;
 };
 

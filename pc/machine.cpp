@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "pc/rom_font.h"
+
 namespace pc {
 
 namespace {
@@ -15,7 +17,9 @@ Machine::Machine(MachineConfig cfg)
       cpu_(cfg_.cpu),
       ems_(cfg_.ems),
       dos_(cfg_.dos),
-      disk_(cfg_.disk) {
+      disk_(cfg_.disk),
+      mouse_(cfg_.mouse),
+      gameport_(cfg_.gameport) {
     for (int n = 0; n < 256; ++n) memory_.set_vector(uint8_t(n), kIretStub);
     pic_.attach(*this);
     vga_.attach(*this);
@@ -24,6 +28,8 @@ Machine::Machine(MachineConfig cfg)
     ems_.attach(*this);
     dos_.attach(*this);
     disk_.attach(*this);
+    mouse_.attach(*this);
+    gameport_.attach(*this);
 }
 
 bool Machine::call(FarAddr at, Regs& r) {
@@ -61,7 +67,7 @@ Frame Machine::current_frame() {
     f.pixels = memory_.at(kVgaSeg, 0);
     f.dac = vga_.dac().data();
     f.text = memory_.at(kTextSeg, 0);
-    f.font = memory_.at(kRomSeg, kRomFontOff);
+    f.font = kRomFont8x8[0];
     f.cursor_col = memory_.read8(kBiosDataSeg, kBdaCursor);
     f.cursor_row = memory_.read8(kBiosDataSeg, kBdaCursor + 1);
     return f;

@@ -24,8 +24,10 @@
 #include "pc/dos.h"
 #include "pc/ems.h"
 #include "pc/frontend.h"
+#include "pc/gameport.h"
 #include "pc/keyboard.h"
 #include "pc/memory.h"
+#include "pc/mouse.h"
 #include "pc/pic.h"
 #include "pc/ports.h"
 #include "pc/regs.h"
@@ -38,6 +40,9 @@ struct MachineConfig {
     EmsConfig ems;
     DosConfig dos;
     DiskConfig disk;
+    // Input devices: the mouse driver and the game port.
+    MouseConfig mouse;
+    GamePortConfig gameport;
     bool virtual_time = true;
 };
 
@@ -68,6 +73,9 @@ public:
     Bios& bios() { return bios_; }
     Vga& vga() { return vga_; }
     Keyboard& keyboard() { return keyboard_; }
+    // Input devices.
+    Mouse& mouse() { return mouse_; }
+    GamePort& gameport() { return gameport_; }
 
     // Port I/O: one bus access each.
     uint8_t in(uint16_t port) {
@@ -146,6 +154,9 @@ private:
     Ems ems_;
     Dos dos_;
     Disk disk_;
+    // Input devices.
+    Mouse mouse_;
+    GamePort gameport_;
 
     std::vector<Device*> devices_;
     std::unordered_map<uint32_t, Code> code_;

@@ -27,6 +27,8 @@ std::string usage(const std::string& name) {
     "  --ems-pages N         free expanded-memory pages of 16 KiB (default 512)\n"
     "  --conventional-kb N   free conventional memory of the program, KiB (default 400)\n"
     "  --cpu 8086|286|386    processor (default 386)\n"
+    "  --no-mouse            no mouse driver\n"
+    "  --joysticks N         sticks on the game port, 0 to 2 (default 2)\n"
     "  --data DIR            host folder of drive C: (default: the demo's data folder)\n"
     "  --help                this text\n";
 }
@@ -99,6 +101,8 @@ Options parse_options(const std::vector<std::string>& args, const std::string& d
             if (o.machine.ems.total_pages < o.machine.ems.free_pages) o.machine.ems.total_pages = o.machine.ems.free_pages;
         } else if (name == "--conventional-kb") o.machine.dos.program_reserve = uint32_t(number(name, arg(), 640) * 1024);
         else if (name == "--cpu") o.machine.cpu = cpu_model(arg());
+        else if (name == "--no-mouse") flag(), o.machine.mouse.installed = false;
+        else if (name == "--joysticks") o.machine.gameport.sticks = int(number(name, arg(), 2));
         else if (name == "--data") data_dir = arg();
         else bad("unknown option '" + args[i] + "' (see --help)");
     }

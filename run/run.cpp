@@ -16,6 +16,9 @@
 #if TWL_WITH_SDL
 #include "host/sdl/window.h"
 #endif
+#if TWL_WITH_WEB
+#include "host/web/web.h"
+#endif
 
 namespace twl_run {
 
@@ -90,6 +93,15 @@ struct Run {
             window->program_ended();
             for (;;) machine.idle();
         });
+        return 0;
+#elif TWL_WITH_WEB
+        // The page's canvas; the program ends with the page, its last screen
+        // stays shown.
+        host::WebFrontEnd page;
+        pc::MachineConfig cfg = options.machine;
+        pc::Machine machine(cfg);
+        machine.set_front_end(&page);
+        on(machine);
         return 0;
 #else
         fail("built without the window front end; use --headless");

@@ -4,7 +4,9 @@
 #
 #   scripts/build.sh demo [twldemo2 options]   build in build/, run the program
 #   scripts/build.sh test                      build/ + ctest, then build-asan/
-#                                              (ASan + UBSan) + ctest
+#                                              (ASan + UBSan) + ctest, then the
+#                                              browser build against the native
+#   scripts/build.sh web                       the browser version in build-web/web/
 #   scripts/build.sh fuzz [SECONDS]            build-fuzz/ (clang, libFuzzer,
 #                                              ASan + UBSan), then every fuzz
 #                                              target for SECONDS each (60)
@@ -19,6 +21,8 @@ cd "$(dirname "$0")/.."
 jobs=2
 base_packages="cmake ninja-build g++ libsdl2-dev libgtest-dev libbenchmark-dev libpng-dev"
 test_packages="xvfb xdotool imagemagick"
+web_packages="emscripten nodejs"
+browser_packages="chromium"
 fuzz_packages="cmake ninja-build clang libclang-rt-14-dev libpng-dev"
 
 # Checks (and as root installs) the packages named in $@.
@@ -107,6 +111,16 @@ case "$mode" in
         run_tests build
         build build-asan -DTWL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
         run_tests build-asan
+        need_packages $web_packages $browser_packages
+        JOBS=$jobs scripts/web_test.sh build
+        ;;
+    web)
+        need_packages $base_packages $web_packages
+        build build
+        export NODE_PATH=/usr/share/nodejs
+        emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release -DTWL_WEB_DATA_DIR="$PWD/build/data"
+        cmake --build build-web -j "$jobs"
+        echo "build.sh: serve it with: python3 -m http.server -d build-web/web 8000  (then open http://localhost:8000/)"
         ;;
     fuzz)
         need_packages $fuzz_packages
@@ -116,13 +130,13 @@ case "$mode" in
         ;;
     deps)
         case "${1:-}" in
-            test) need_packages $base_packages $test_packages ;;
+            test) need_packages $base_packages $test_packages $web_packages $browser_packages ;;
             fuzz) need_packages $fuzz_packages ;;
             *) need_packages $base_packages ;;
         esac
         ;;
     *)
-        echo "usage: scripts/build.sh demo [twldemo2 options] | test | fuzz [SECONDS] | deps [test|fuzz]" >&2
+        echo "usage: scripts/build.sh demo [twldemo2 options] | test | web | fuzz [SECONDS] | deps [test|fuzz]" >&2
         exit 2
         ;;
 esac

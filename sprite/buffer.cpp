@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/state.h"
+#include "core/clip.h"
 #include "core/resolver.h"
 
 namespace twl {
@@ -38,16 +38,16 @@ void TWLget(int16_t layer, int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8
     store_word(buffer, unsigned(width) * 8);
     store_word(buffer + 2, unsigned(height));
     // Columns c0..c1-1 of the box lie inside the layer; the rest read as 0.
-    const int c0 = std::clamp(-x1, 0, width), c1 = std::clamp(320 - x1, c0, width);
+    const int c0 = std::clamp(-x1, 0, width), c1 = std::clamp(kLayerWidth - x1, c0, width);
     uint8_t* out = buffer + 4;
     for (int r = 0; r < height; ++r, out += width) {
         const int row = y1 + r;
-        if (row < 0 || row > 199 || c0 == c1) {
+        if (row < 0 || row >= kLayerHeight || c0 == c1) {
             std::memset(out, 0, size_t(width));
             continue;
         }
         std::memset(out, 0, size_t(c0));
-        std::memcpy(out + c0, pixels + 320 * row + x1 + c0, size_t(c1 - c0));
+        std::memcpy(out + c0, pixels + kLayerWidth * row + x1 + c0, size_t(c1 - c0));
         std::memset(out + c1, 0, size_t(width - c1));
     }
 }

@@ -6,7 +6,8 @@
 #include <cstring>
 
 #include "core/resolver.h"
-#include "sprite/walk.h"
+#include "core/sprite_walk.h"
+#include "sprite/put_kernel.h"
 
 namespace twl {
 
@@ -66,13 +67,13 @@ void TWLcopybox(int16_t src, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int
             const bool opaque = s.put_mode != 0;
             // Columns k0..k1-1 of the visible ones lie inside the source layer;
             // the others count as colour 0, as TWLget stores them.
-            const int k0 = std::clamp(-x1, v.c0, v.c1), k1 = std::clamp(320 - x1, k0, v.c1);
+            const int k0 = std::clamp(-x1, v.c0, v.c1), k1 = std::clamp(kLayerWidth - x1, k0, v.c1);
             const unsigned n = unsigned(v.c1 - v.c0);
             for (int r = v.r0; r < v.r1; ++r) {
                 const int row = y1 + r;
-                const bool inside = row >= 0 && row <= 199 && k0 < k1;
-                const uint8_t* from_row = inside ? from.row(unsigned(320 * row + x1 + k0)) : nullptr;
-                uint8_t* to_row = to.row(unsigned(320 * (y + r) + x + v.c0));
+                const bool inside = row >= 0 && row < kLayerHeight && k0 < k1;
+                const uint8_t* from_row = inside ? from.row(unsigned(kLayerWidth * row + x1 + k0)) : nullptr;
+                uint8_t* to_row = to.row(unsigned(kLayerWidth * (y + r) + x + v.c0));
                 if (opaque) {
                     std::memset(to_row, 0, size_t(inside ? k0 - v.c0 : int(n)));
                     if (inside) std::memset(to_row + (k1 - v.c0), 0, size_t(v.c1 - k1));

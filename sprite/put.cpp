@@ -5,7 +5,8 @@
 #include <cstring>
 
 #include "core/resolver.h"
-#include "sprite/walk.h"
+#include "core/sprite_walk.h"
+#include "sprite/put_kernel.h"
 
 namespace twl {
 
@@ -15,7 +16,7 @@ namespace {
 
 // Writes n bytes at a layer offset, leaving out those that fall in the tail.
 void put_piece(uint8_t* layer, unsigned offset, const uint8_t* src, unsigned n) {
-    if (offset < 64000) copy_opaque(layer + offset, src, std::min(n, 64000 - offset));
+    if (offset < kLayerPixels) copy_opaque(layer + offset, src, std::min(n, kLayerPixels - offset));
 }
 
 }  // namespace
@@ -34,8 +35,8 @@ void TWLfput(int16_t layer, int16_t x, int16_t y, const uint8_t* buffer) {
     const unsigned width = unsigned(sprite_width(buffer)), height = unsigned(sprite_height(buffer));
     const uint8_t* src = buffer + 4;
     // Row offsets run modulo 65,536; a row (at most 8,191 bytes) wraps once at most.
-    uint16_t start = uint16_t(320 * y + x);
-    for (unsigned r = 0; r < height; ++r, src += width, start = uint16_t(start + 320)) {
+    uint16_t start = uint16_t(kLayerWidth * y + x);
+    for (unsigned r = 0; r < height; ++r, src += width, start = uint16_t(start + kLayerWidth)) {
         const unsigned first = std::min(width, 0x10000u - start);
         put_piece(pixels, start, src, first);
         if (first < width) put_piece(pixels, 0, src + first, width - first);

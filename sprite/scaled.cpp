@@ -5,7 +5,8 @@
 #include <algorithm>
 
 #include "core/resolver.h"
-#include "sprite/walk.h"
+#include "core/sprite_walk.h"
+#include "sprite/put_kernel.h"
 
 using namespace twl;
 
@@ -19,18 +20,18 @@ void TWLsput(int16_t layer, int16_t x, int16_t y, const uint8_t* buffer, int16_t
     const unsigned xstep = w * 128 / unsigned(new_width), ystep = h * 128 / unsigned(new_height);
     const Visible v = visible_part(x, y, new_width, new_height);
     if (v.empty()) return;
-    const size_t n = size_t(v.c1 - v.c0);  // at most 320
-    uint16_t column[320];                  // source column of each visible output column
+    const size_t n = size_t(v.c1 - v.c0);  // at most kLayerWidth
+    uint16_t column[kLayerWidth];          // source column of each visible output column
     for (unsigned i = 0, sum = unsigned(v.c0) * xstep; i < n; ++i, sum += xstep) column[i] = uint16_t(sum >> 7);
     const RowKernel put = put_kernel();
     const uint8_t* sprite = buffer + 4;
-    uint8_t* dst = pixels + (y + v.r0) * 320 + (x + v.c0);
+    uint8_t* dst = pixels + (y + v.r0) * kLayerWidth + (x + v.c0);
     // Each source row is sampled once into `row`, then every output row
     // showing it is put with the put mode's row kernel.
-    uint8_t row[320];
+    uint8_t row[kLayerWidth];
     unsigned sampled = ~0u;  // source row now in `row`; a row repeats when the sprite grows
     unsigned sum = unsigned(v.r0) * ystep;
-    for (int j = v.r0; j < v.r1; ++j, sum += ystep, dst += 320) {
+    for (int j = v.r0; j < v.r1; ++j, sum += ystep, dst += kLayerWidth) {
         if (sum >> 7 != sampled) {
             sampled = sum >> 7;
             const uint8_t* src = sprite + size_t(sampled) * w;
@@ -90,10 +91,10 @@ void put_turned(uint8_t* pixels, int x, int y, const uint8_t* buffer, const Visi
     const uint8_t* sprite = buffer + 4;
     const int n = v.c1 - v.c0;
     uint32_t su = u0 + uint32_t(v.c0) * kc - uint32_t(v.r0) * ks, sv = v0 + uint32_t(v.c0) * ks + uint32_t(v.r0) * kc;
-    uint8_t* dst = pixels + (y + v.r0) * 320 + (x + v.c0);
+    uint8_t* dst = pixels + (y + v.r0) * kLayerWidth + (x + v.c0);
     const uint64_t du = uint64_t(int64_t(int32_t(kc))), dt = uint64_t(int64_t(int32_t(ks)));
     const Axis across(int32_t(kc), 256 * w, n), down(int32_t(ks), 256 * h, n);
-    for (int j = v.r0; j < v.r1; ++j, su -= ks, sv += kc, dst += 320) {
+    for (int j = v.r0; j < v.r1; ++j, su -= ks, sv += kc, dst += kLayerWidth) {
         // Along a row the source moves on a straight line, so the positions
         // that sample inside the sprite form one run; the others stay as they are.
         int first, end, first_v, end_v;

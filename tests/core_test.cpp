@@ -20,37 +20,37 @@ pc::MachineConfig with(void (*edit)(pc::MachineConfig&)) {
 
 // ---- start-up and shutdown ----
 
-TEST_F(MachineTest, InitWithFourLayers) {
+TEST_F(MachineTest, InitAllocatesLayersAndSoundSlots) {
     EXPECT_EQ(TWLid(), 287);
-    ASSERT_EQ(TWLinit(4, 0), 0);
-    EXPECT_EQ(st().page_count, 16);
-    EXPECT_EQ(st().first_sound_page, 16);
-    EXPECT_EQ(st().slot_count, 0);
-    EXPECT_EQ(st().window_page, 0);
-    EXPECT_EQ(TWLframeseg(), pc::kFrameSeg);
-    for (uint16_t p = 0; p < 16; ++p) EXPECT_TRUE(all_bytes(machine->ems().page(st().page_handle, p), pc::kPageSize, 0));
-    EXPECT_EQ(TWLid(), 287);
-}
-
-TEST_F(MachineTest, InitWithLayersAndSoundSlots) {
-    ASSERT_EQ(TWLinit(2, 3), 0);
-    EXPECT_EQ(st().page_count, 20);
-    EXPECT_EQ(st().first_sound_page, 8);
-    EXPECT_EQ(machine->ems().unallocated_pages().value, 512 - 20);
-    for (uint16_t p = 0; p < 20; ++p)
-        EXPECT_TRUE(all_bytes(machine->ems().page(st().page_handle, p), pc::kPageSize, p < 8 ? 0 : 128)) << p;
-    // Layer 2 is pages 4-7: drawing on it lands there.
-    uint8_t* layer2 = twl::resolve_layer(2);
-    layer2[0] = 9;
-    EXPECT_EQ(machine->ems().page(st().page_handle, 4)[0], 9);
-}
-
-TEST_F(MachineTest, InitWithNothingLeavesExpandedMemoryAlone) {
-    ASSERT_EQ(TWLinit(0, 0), 0);
-    EXPECT_EQ(machine->ems().counters().allocations, 0u);
-    EXPECT_EQ(machine->ems().counters().map_requests, 0u);
-    EXPECT_EQ(TWLframeseg(), 0);
-    EXPECT_EQ(st().page_count, 0);
+    struct Case {
+        int16_t layers, slots;
+        uint16_t pages, frame_seg;
+    } cases[] = {{4, 0, 16, pc::kFrameSeg}, {2, 3, 20, pc::kFrameSeg}, {0, 3, 12, pc::kFrameSeg}, {0, 0, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "TWLinit(" << c.layers << ", " << c.slots << ")");
+        rebuild({});
+        ASSERT_EQ(TWLinit(c.layers, c.slots), 0);
+        EXPECT_EQ(st().page_count, c.pages);
+        EXPECT_EQ(st().first_sound_page, 4 * c.layers);
+        EXPECT_EQ(st().slot_count, c.slots);
+        EXPECT_EQ(TWLframeseg(), c.frame_seg);
+        EXPECT_EQ(machine->ems().unallocated_pages().value, 512 - c.pages);
+        if (c.pages == 0) {
+            // Nothing wanted: expanded memory is left alone.
+            EXPECT_EQ(machine->ems().counters().allocations, 0u);
+            EXPECT_EQ(machine->ems().counters().map_requests, 0u);
+            continue;
+        }
+        EXPECT_EQ(st().window_page, 0);
+        // Layer pages start cleared, sound pages silent (128).
+        for (uint16_t p = 0; p < c.pages; ++p)
+            EXPECT_TRUE(all_bytes(machine->ems().page(st().page_handle, p), pc::kPageSize, p < 4 * c.layers ? 0 : 128)) << p;
+        // Layer l is pages 4(l - 1) to 4l - 1: drawing on it lands there.
+        for (int16_t l = 1; l <= c.layers; ++l) {
+            twl::resolve_layer(l)[0] = uint8_t(l);
+            EXPECT_EQ(machine->ems().page(st().page_handle, uint16_t(4 * (l - 1)))[0], l);
+        }
+    }
 }
 
 TEST_F(MachineTest, DefaultFontComesFromTheRom) {
@@ -299,11 +299,22 @@ TEST_F(MachineTest, ANegativeLayerCountGivesNoLayers) {
     for (uint16_t p = 0; p < 8; ++p) EXPECT_TRUE(all_bytes(machine->ems().page(st().page_handle, p), pc::kPageSize, 128)) << p;
 }
 
-TEST_F(LayersTest, VideoModes) {
+// What the monitor shows after each mode set: a cleared picture of 320x200
+// pixels, then a blank text screen.
+TEST_F(LayersTest, VideoModesChangeWhatIsShown) {
+    mem().at(pc::kVgaSeg, 0)[100] = 9;
+    mem().at(pc::kTextSeg, 0)[0] = 'X';
     TWLinitvga();
-    EXPECT_EQ(machine->bios().mode(), 0x13);
+    pc::Frame f = machine->current_frame();
+    EXPECT_FALSE(f.text_mode);
+    EXPECT_TRUE(all_bytes(f.pixels, 64000, 0));
     TWLinittext();
-    EXPECT_EQ(machine->bios().mode(), 0x03);
+    f = machine->current_frame();
+    EXPECT_TRUE(f.text_mode);
+    for (int cell = 0; cell < 80 * 25; ++cell) {
+        ASSERT_EQ(f.text[2 * cell], ' ') << cell;
+        ASSERT_EQ(f.text[2 * cell + 1], 0x07) << cell;
+    }
 }
 
 // ---- the retrace wait ----

@@ -2,7 +2,6 @@
 // with the machine options that make each start-up message appear.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -10,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "temp_dir.h"
 
 namespace {
 
@@ -32,20 +33,9 @@ Result run_demo(const std::string& args) {
     return r;
 }
 
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 struct DemoRun : ::testing::Test {
-    fs::path dir = fs::temp_directory_path() / ("twl_demo_run_" + std::to_string(getpid()));
-    void SetUp() override {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    TempDir tmp;
+    const fs::path& dir = tmp.path;
     std::string headless(const std::string& more) { return "--headless --capture-dir '" + dir.string() + "' " + more; }
 };
 
@@ -67,7 +57,7 @@ TEST_F(DemoRun, MachineOptionsShowEachStartUpMessage) {
         fs::remove(dir / "start.txt");
         Result r = run_demo(headless(std::string("--script-text '30 text start.txt; 200 quit' ") + c.options));
         EXPECT_EQ(r.status, 0) << c.options << "\n" << r.output;
-        EXPECT_EQ(read_file(dir / "start.txt").substr(0, 100).find(std::string(c.first) + "\n" + c.second + "\n"), 0u)
+        EXPECT_EQ(tmp.read("start.txt").substr(0, 100).find(std::string(c.first) + "\n" + c.second + "\n"), 0u)
             << c.options;
     }
 }
@@ -88,7 +78,7 @@ TEST_F(DemoRun, FrameLimitAndHashFile) {
     Result r = run_demo(headless("--frames 25 --hashes '" + hashes.string() + "'"));
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("frames 25"), std::string::npos) << r.output;
-    std::string h = read_file(hashes);
+    std::string h = tmp.read("h.txt");
     std::istringstream lines(h);
     std::string line;
     int n = 0;
@@ -96,7 +86,7 @@ TEST_F(DemoRun, FrameLimitAndHashFile) {
     EXPECT_EQ(n, 25);
     // The same run again gives the same frames.
     Result again = run_demo(headless("--frames 25 --hashes '" + (dir / "h2.txt").string() + "'"));
-    EXPECT_EQ(read_file(dir / "h2.txt"), h);
+    EXPECT_EQ(tmp.read("h2.txt"), h);
 }
 
 TEST_F(DemoRun, ScriptFromAFileAndCaptures) {

@@ -2,14 +2,13 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
-
-#include <unistd.h>
 
 #include "fixture.h"
 #include "host/frame_image.h"
 #include "host/headless/headless.h"
+#include "pc/rom_font.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -28,24 +27,6 @@ host::Picture read_png(const std::string& path) {
     for (size_t i = 0; i < rgb.size(); i += 3) pic.rgb.push_back(uint32_t(rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2]));
     return pic;
 }
-
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        path = fs::temp_directory_path() / ("twl_headless_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempDir() { fs::remove_all(path); }
-};
 
 // A machine on virtual time with a headless front end attached from the start.
 struct HeadlessTest : MachineTest {
@@ -117,6 +98,14 @@ TEST(Script, BadLinesNameTheirLine) {
         "10 quit now",              // quit takes nothing
         "10 capture a.png b.png",
         "99999999999999999999999 quit",
+        "10 mouse-to 5",             // mouse and stick commands: word counts and ranges
+        "10 mouse-by 1 2 3",
+        "10 mouse-to x 5",
+        "10 mouse-press middle",
+        "10 stick 2 0 0",
+        "10 stick 0 101 0",
+        "10 stick-press 0 2",
+        "10 stick-release 0",
     };
     for (const char* line : bad) {
         std::string script = std::string("1 quit\n\n") + line + "\n";
@@ -129,7 +118,40 @@ TEST(Script, BadLinesNameTheirLine) {
     }
 }
 
+TEST(Script, MouseAndStickCommandsCarryTheirNumbers) {
+    auto ev = host::parse_script("1 mouse-to 319 -5; 2 mouse-by -40 +3; 3 mouse-press right; 4 mouse-release left;"
+                                 "5 stick 1 -100 100; 6 stick-press 0 1; 7 stick-release 1 0");
+    ASSERT_EQ(ev.size(), 7u);
+    using C = host::ScriptEvent::Command;
+    struct Want {
+        C command;
+        int v0, v1, v2;
+    } want[] = {{C::mouse_to, 319, -5, 0}, {C::mouse_by, -40, 3, 0},   {C::mouse_press, 2, 0, 0},
+                {C::mouse_release, 1, 0, 0}, {C::stick, 1, -100, 100}, {C::stick_press, 0, 1, 0},
+                {C::stick_release, 1, 0, 0}};
+    for (size_t i = 0; i < ev.size(); ++i) {
+        EXPECT_EQ(ev[i].command, want[i].command) << i;
+        EXPECT_EQ(ev[i].values[0], want[i].v0) << i;
+        EXPECT_EQ(ev[i].values[1], want[i].v1) << i;
+        EXPECT_EQ(ev[i].values[2], want[i].v2) << i;
+    }
+}
+
 // ---- input ----
+
+TEST_F(HeadlessTest, ScriptedMouseAndSticksReachTheirDevices) {
+    attach("2 mouse-to 100 50; 3 mouse-by 8 -16; 3 mouse-press left; 4 stick 1 100 -100; 4 stick-press 1 0", {"", 100});
+    pc::Regs r;
+    r.ax = 0;
+    machine->interrupt(0x33, r);  // the driver takes events once reset
+    while (screen->frame_count() < 6) machine->idle();
+    EXPECT_EQ(machine->mouse().x(), 208);
+    EXPECT_EQ(machine->mouse().y(), 42);
+    EXPECT_EQ(machine->mouse().buttons(), pc::Mouse::kLeft);
+    EXPECT_EQ(machine->gameport().count(1, 0), pc::GamePort::kMaxCount - 1);
+    EXPECT_EQ(machine->gameport().count(1, 1), pc::GamePort::kMinCount);
+    EXPECT_EQ(machine->in(0x201) & 0x40, 0) << "stick 1 button 0 pressed";
+}
 
 TEST_F(HeadlessTest, ScriptedKeysReachTheBiosBufferAtTheirFrame) {
     attach("5 tap A\n5 type \"Hi!\"\n6 press Up\n6 release Up\n", {"", 100});
@@ -228,6 +250,33 @@ TEST_F(HeadlessTest, TextCaptureDrawsTheRomFontInDacColours) {
     EXPECT_EQ(pic.rgb[0], 0x000000u);  // a blank cell in grey on black
 }
 
+TEST_F(HeadlessTest, TextCaptureDrawsCharactersOfTheUpperHalf) {
+    TempDir dir;
+    attach("1 capture text.png\n2 quit\n", {dir.path.string(), 0});
+    // A double-lined box corner, its edges, a full block and e acute, in
+    // cells 0-4 of row 3, white on black.
+    const uint8_t chars[] = {0xC9, 0xCD, 0xBA, 0xDB, 0x82};
+    uint8_t* text = machine->memory().at(pc::kTextSeg, 0);
+    for (int i = 0; i < 5; ++i) text[(3 * 80 + i) * 2] = chars[i], text[(3 * 80 + i) * 2 + 1] = 0x0F;
+    run_until_off();
+    host::Picture pic = read_png((dir.path / "text.png").string());
+    ASSERT_EQ(pic.width, 640);
+    auto lit = [&](int cell, int x, int y) { return pic.rgb[(3 * 16 + y) * 640 + cell * 8 + x] == 0xFFFFFFu; };
+    int block = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 8; ++x) block += lit(3, x, y);
+    EXPECT_EQ(block, 128);  // the full block lights its whole cell
+    for (int i = 0; i < 5; ++i) {
+        int on = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 8; ++x) {
+                on += lit(i, x, y);
+                EXPECT_EQ(lit(i, x, y), bool(pc::kRomFont8x8[chars[i]][y / 2] & (0x80 >> x))) << i << ": " << x << "," << y;
+            }
+        EXPECT_GT(on, 0) << i;
+    }
+}
+
 TEST_F(HeadlessTest, TextDumpShowsPrintedLines) {
     TempDir dir;
     attach("3 text screen.txt\n4 text\n5 quit\n", {dir.path.string(), 0});
@@ -239,8 +288,8 @@ TEST_F(HeadlessTest, TextDumpShowsPrintedLines) {
     EXPECT_EQ(t.substr(0, 25), "Hello there\nsecond line\n\n");
     EXPECT_EQ(std::count(t.begin(), t.end(), '\n'), 25);
     EXPECT_EQ(t.size(), 25u + 11 + 11);
-    EXPECT_EQ(read_file(dir.path / "screen.txt"), t);
-    EXPECT_EQ(read_file(dir.path / "text-000004.txt"), t);
+    EXPECT_EQ(dir.read("screen.txt"), t);
+    EXPECT_EQ(dir.read("text-000004.txt"), t);
     EXPECT_EQ(screen->text_screen(), t);
 }
 
@@ -318,7 +367,7 @@ TEST_F(HeadlessTest, HashFileListsEveryFrame) {
     run_until_off();
     const std::string file = (dir.path / "hashes.txt").string();
     ASSERT_TRUE(screen->write_hashes(file));
-    std::istringstream in(read_file(file));
+    std::istringstream in(dir.read("hashes.txt"));
     uint64_t frame = 0;
     std::string hex;
     for (uint64_t i = 0; i < 4; ++i) {

@@ -1,8 +1,6 @@
 // Picture files: the three forms both ways, signatures, the PCX run coding,
 // failures (missing, device errors, files that end early) and files from
 // and for ImageMagick.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +12,7 @@
 
 #include "core/resolver.h"
 #include "fixture.h"
+#include "temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -21,21 +20,19 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-std::string make_temp_dir() {
-    char tmpl[] = "/tmp/twl_image_XXXXXX";
-    return mkdtemp(tmpl);
-}
-
 pc::MachineConfig drive_config(const std::string& dir) {
     pc::MachineConfig cfg;
     cfg.disk.drives = {pc::DriveConfig{'C', dir}};
     return cfg;
 }
 
-struct ImageTest : MachineTest {
-    ImageTest() : ImageTest(make_temp_dir()) {}
-    explicit ImageTest(const std::string& d) : MachineTest(drive_config(d)), dir(d) {}
-    ~ImageTest() override { fs::remove_all(dir); }
+// The folder comes first, so that it exists before the machine and outlives it.
+struct ImageFolder {
+    TempDir tmp;
+};
+
+struct ImageTest : ImageFolder, MachineTest {
+    ImageTest() : MachineTest(drive_config(tmp.path.string())), dir(tmp.path.string()) {}
     void SetUp() override { ASSERT_EQ(TWLinit(4, 0), 0); }
 
     uint8_t* layer(int16_t l) { return twl::resolve_layer(l); }

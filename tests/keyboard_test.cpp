@@ -26,30 +26,29 @@ TEST_F(Keyboard, BytesReachPort60ThroughIrq1) {
     EXPECT_EQ(seen, (std::vector<uint8_t>{0xE0, 0x48, 0xE0, 0xC8}));
 }
 
-TEST_F(Keyboard, NothingArrivesWhileInterruptsAreOff) {
-    int calls = 0;
-    m.register_code({0x3000, 0}, [&](pc::Regs&) { ++calls; m.in(0x60); m.out(0x20, 0x20); });
-    m.memory().set_vector(9, {0x3000, 0});
-    m.cli();
-    m.keyboard().press(0x1E);
-    settle();
-    EXPECT_EQ(calls, 0);
-    m.sti();
-    settle();
-    EXPECT_EQ(calls, 1);
-}
-
-TEST_F(Keyboard, MaskedIrqWaitsInTheController) {
-    int calls = 0;
-    m.register_code({0x3000, 0}, [&](pc::Regs&) { ++calls; m.in(0x60); m.out(0x20, 0x20); });
-    m.memory().set_vector(9, {0x3000, 0});
-    m.out(0x21, uint8_t(m.in(0x21) | 0x02));
-    m.keyboard().press(0x1E);
-    settle();
-    EXPECT_EQ(calls, 0);
-    m.out(0x21, uint8_t(m.in(0x21) & ~0x02));
-    settle();
-    EXPECT_EQ(calls, 1);
+// A key pressed while IRQ 1 is held back reaches the handler once, when it is let through.
+TEST_F(Keyboard, BlockedIrqWaitsUntilUnblocked) {
+    struct Case {
+        const char* what;
+        void (*block)(pc::Machine&);
+        void (*unblock)(pc::Machine&);
+    } cases[] = {
+        {"interrupts off", [](pc::Machine& m) { m.cli(); }, [](pc::Machine& m) { m.sti(); }},
+        {"IRQ 1 masked in the controller", [](pc::Machine& m) { m.out(0x21, uint8_t(m.in(0x21) | 0x02)); },
+         [](pc::Machine& m) { m.out(0x21, uint8_t(m.in(0x21) & ~0x02)); }},
+    };
+    for (const Case& c : cases) {
+        int calls = 0;
+        m.register_code({0x3000, 0}, [&](pc::Regs&) { ++calls; m.in(0x60); m.out(0x20, 0x20); });
+        m.memory().set_vector(9, {0x3000, 0});
+        c.block(m);
+        m.keyboard().press(0x1E);
+        settle();
+        EXPECT_EQ(calls, 0) << c.what;
+        c.unblock(m);
+        settle();
+        EXPECT_EQ(calls, 1) << c.what;
+    }
 }
 
 TEST_F(Keyboard, BiosBufferGetsCharactersAndScanCodes) {

@@ -199,11 +199,10 @@ TEST(MenuScenario, HighlightWrapsAndCaptionsSitWhereTheyShould) {
     p.type("A", main_menu_with(3));       // ignored
     p.type("Up", main_menu_with(3));
     p.type("Enter", main_menu_with(2));   // "Input Demos"
-    p.type("Enter", [](pc::Machine& m) {  // "Keyboard Handler": not here yet, so back at once
+    p.type("Up", [](pc::Machine& m) {
         expect_caption(m, "\x11 Input Capabilities Menu \x10", 34, 32, 50, true, 220);
         expect_caption(m, "Keyboard Handler", 83, 82, 80, true, 220);
     });
-    p.type("Up", [](pc::Machine& m) { expect_caption(m, "Keyboard Handler", 83, 82, 80, true, 220); });
     p.type("Enter", [](pc::Machine& m) { expect_caption(m, "Return to Main", 92, 91, 125, true, 220); });
     p.type("Up", main_menu_with(1));
     p.type("Enter", main_menu_with(4));   // "Exit to DOS"

@@ -5,7 +5,7 @@
 
 #include "core/resolver.h"
 #include "fixture.h"
-#include "text/font_upper.h"
+#include "pc/rom_font.h"
 
 namespace {
 
@@ -253,7 +253,7 @@ TEST_F(TextTest, DefaultFontCoversAllCodes) {
             ASSERT_EQ(layer(1)[320 * r + 8 + k], (rom[16 * 8 + r] & (0x80 >> k)) ? kInk : 0);
             ASSERT_EQ(layer(1)[320 * r + 16 + k], (rom[24 * 8 + r] & (0x80 >> k)) ? kInk : 0);
         }
-    EXPECT_EQ(0, std::memcmp(st().font.glyphs[128], twl::kDefaultFontUpper, 1024));
+    EXPECT_EQ(0, std::memcmp(st().font.glyphs[128], pc::kRomFont8x8[128], 1024));
 }
 
 TEST_F(TextTest, SetfontAndResetfont) {

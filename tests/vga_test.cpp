@@ -82,7 +82,7 @@ TEST_F(Vga, WaitingInsideARetraceWaitsForTheNextOne) {
     m.clock().charge(pc::Nanos{100'000});  // still inside that retrace
     ASSERT_TRUE(m.in(0x3DA) & 8);
     pc::Nanos next = next_retrace_start(m);
-    EXPECT_GT(next - start, pc::kFramePeriod / 2);
+    EXPECT_EQ(next - start, pc::kFramePeriod);
 }
 
 TEST_F(Vga, FramesArePresentedAtEachRetraceStart) {

@@ -1,14 +1,17 @@
 #!/bin/sh
 # The window front end under a virtual X server: the window opens, keys from
 # X reach it, its screenshot key writes a picture that is not blank, and
-# closing the window ends the program with exit code 0.
+# closing the window ends the program with exit code 0; then the input probe
+# (window_input_probe.cpp): held keys, the captured mouse and a virtual
+# joystick plugged in and out reach the library.
 #
-# usage: window_smoke_test.sh TWLDEMO2 DATA-DIR SMOKE-HELPER
+# usage: window_smoke_test.sh TWLDEMO2 DATA-DIR SMOKE-HELPER [INPUT-PROBE]
 # Exit code 77 (skipped) when Xvfb, xdotool or the helper are missing.
 set -u
 demo=$1
 data=$2
 helper=${3:-}
+probe=${4:-}
 
 for tool in Xvfb xdotool; do
     if ! command -v "$tool" >/dev/null 2>&1; then
@@ -117,6 +120,14 @@ xdotool key --window "$wid" F12
 wait_for 50 test -s "$work/twl0002.png" || fail "F12 wrote no second screenshot"
 "$helper" close "$wid" || fail "could not ask the window to close"
 finish_demo
+
+# 3. Keyboard, mouse and joystick input, checked from inside a program.
+if [ -n "$probe" ] && [ -x "$probe" ]; then
+    timeout 60 "$probe" >"$work/probe.log" 2>&1 || fail "the input probe failed"
+    cat "$work/probe.log"
+else
+    echo "note: no input probe given, input not checked"
+fi
 
 echo "window smoke test passed"
 exit 0

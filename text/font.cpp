@@ -3,14 +3,15 @@
 
 #include <cstring>
 
+#include "pc/rom_font.h"
 #include "text/font.h"
-#include "text/font_upper.h"
 
 namespace twl {
 
 void install_default_font(State& s) {
     std::memcpy(s.font.glyphs, machine().memory().at(pc::kRomSeg, pc::kRomFontOff), 128 * 8);
-    std::memcpy(s.font.glyphs[128], kDefaultFontUpper, sizeof kDefaultFontUpper);
+    // The upper half is the drawing the machine's text mode shows.
+    std::memcpy(s.font.glyphs[128], pc::kRomFont8x8[128], 128 * 8);
     std::memset(s.font.widths, 8, sizeof s.font.widths);
     s.font.height = 8;
 }

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstring>
 
-#include "core/state.h"
+#include "core/clip.h"
 #include "core/resolver.h"
 #include "text/font.h"
 
@@ -79,9 +79,9 @@ void draw_text(int16_t layer, const uint8_t* text, int16_t x, int16_t y, int16_t
     const FontImage& font = s.font;
     const int h = font_rows(font);
     const bool bold = st & kBold, italic = st & kItalic;
-    const int top = std::max<int>(s.clip_top, 0), bottom = std::min<int>(s.clip_bottom, 199);
-    const Paint paint{uint8_t(colour), s.text_back_colour, bool(st & kBackground), bold,
-                      std::max<int>(s.clip_left, 0), std::min<int>(s.clip_right, 319)};
+    const ClipRect clip = clip_rect();
+    const int top = clip.top, bottom = clip.bottom;
+    const Paint paint{uint8_t(colour), s.text_back_colour, bool(st & kBackground), bold, clip.left, clip.right};
 
     int16_t px = x;
     if (italic) px = int16_t(px + h / 4);
@@ -90,13 +90,13 @@ void draw_text(int16_t layer, const uint8_t* text, int16_t x, int16_t y, int16_t
         int ry = y;
         for (int r = 0; r < h; ++r) {
             if (ry > bottom) break;
-            if (ry >= top) paint.glyph_row(pixels + 320 * ry, px, font.glyphs[c][r]);
+            if (ry >= top) paint.glyph_row(pixels + kLayerWidth * ry, px, font.glyphs[c][r]);
             ++ry;
             if (italic && (h - r) % 4 == 0) px = int16_t(px - 1);
         }
         const int w = font.widths[c];
         if ((st & kUnderline) && ry >= top && ry <= bottom) {
-            uint8_t* row = pixels + 320 * ry;
+            uint8_t* row = pixels + kLayerWidth * ry;
             const int j0 = std::max<int>(px, paint.left), j1 = std::min<int>(px + w + 1, paint.right);
             if (j0 <= j1) std::fill(row + j0, row + j1 + 1, paint.ink);
         }

@@ -47,7 +47,7 @@ void HeadlessFrontEnd::pump(pc::Machine& machine) {
         } else if (ev.command == C::quit) {
             finished_ = true;
         } else {
-            send_keys(ev, machine);
+            send_input(ev, machine);
             if (ev.command == C::tap) {
                 ScriptEvent release = ev;
                 release.command = C::release;
@@ -61,9 +61,21 @@ void HeadlessFrontEnd::pump(pc::Machine& machine) {
     if (finished_) machine.power_off();
 }
 
-void HeadlessFrontEnd::send_keys(const ScriptEvent& ev, pc::Machine& machine) {
+void HeadlessFrontEnd::send_input(const ScriptEvent& ev, pc::Machine& machine) {
     pc::Keyboard& kb = machine.keyboard();
+    pc::Mouse& mouse = machine.mouse();
+    pc::GamePort& port = machine.gameport();
+    const int* v = ev.values;
+    // -100..100 to the port's -32768..32767.
+    auto axis = [](int percent) { return percent * 32767 / 100 - (percent == -100); };
     switch (ev.command) {
+        case ScriptEvent::Command::mouse_to: mouse.move_to(2 * v[0], v[1]); break;  // two units per pixel
+        case ScriptEvent::Command::mouse_by: mouse.move(v[0], v[1]); break;
+        case ScriptEvent::Command::mouse_press: mouse.press(pc::Mouse::Button(v[0])); break;
+        case ScriptEvent::Command::mouse_release: mouse.release(pc::Mouse::Button(v[0])); break;
+        case ScriptEvent::Command::stick: port.set_position(v[0], axis(v[1]), axis(v[2])); break;
+        case ScriptEvent::Command::stick_press: port.set_button(v[0], v[1], true); break;
+        case ScriptEvent::Command::stick_release: port.set_button(v[0], v[1], false); break;
         case ScriptEvent::Command::press:
         case ScriptEvent::Command::tap: kb.press(ev.key.scan, ev.key.extended); break;
         case ScriptEvent::Command::release: kb.release(ev.key.scan, ev.key.extended); break;

@@ -77,7 +77,7 @@ private:
     std::string output_path(const std::string& name, const char* fallback, uint64_t frame) const;
     void capture(const ScriptEvent& ev, const pc::Frame& frame);
     void dump_text(const ScriptEvent& ev, const pc::Frame& frame);
-    void send_keys(const ScriptEvent& ev, pc::Machine& machine);
+    void send_input(const ScriptEvent& ev, pc::Machine& machine);
 
     Options options_;
     std::vector<ScriptEvent> pending_;

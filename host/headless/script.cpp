@@ -91,7 +91,52 @@ constexpr CommandName kCommands[] = {
     {"tap", ScriptEvent::Command::tap},         {"type", ScriptEvent::Command::type},
     {"capture", ScriptEvent::Command::capture}, {"text", ScriptEvent::Command::text},
     {"quit", ScriptEvent::Command::quit},
+    {"mouse-to", ScriptEvent::Command::mouse_to},         {"mouse-by", ScriptEvent::Command::mouse_by},
+    {"mouse-press", ScriptEvent::Command::mouse_press},   {"mouse-release", ScriptEvent::Command::mouse_release},
+    {"stick", ScriptEvent::Command::stick},               {"stick-press", ScriptEvent::Command::stick_press},
+    {"stick-release", ScriptEvent::Command::stick_release},
 };
+
+// A whole number within lo..hi.
+int parse_number(const std::string& word, int lo, int hi, int line) {
+    int v = 0;
+    const char* first = word.data() + (word.size() > 1 && word[0] == '+' ? 1 : 0);
+    auto [end, err] = std::from_chars(first, word.data() + word.size(), v);
+    if (err != std::errc() || end != word.data() + word.size() || v < lo || v > hi)
+        throw ScriptError(line, "expected a number from " + std::to_string(lo) + " to " + std::to_string(hi) + ": " + word);
+    return v;
+}
+
+// The mouse and stick commands: their numbers, checked.
+void parse_device_command(const std::vector<std::string>& words, ScriptEvent& ev) {
+    using C = ScriptEvent::Command;
+    const size_t wanted = ev.command == C::mouse_press || ev.command == C::mouse_release ? 1
+                          : ev.command == C::stick                                     ? 3
+                                                                                       : 2;
+    if (words.size() != 2 + wanted)
+        throw ScriptError(ev.line, words[1] + " takes " + std::to_string(wanted) + (wanted == 1 ? " word" : " words"));
+    const int line = ev.line;
+    switch (ev.command) {
+        case C::mouse_to:
+        case C::mouse_by:
+            for (int i = 0; i < 2; ++i) ev.values[i] = parse_number(words[2 + i], -32768, 32767, line);
+            break;
+        case C::mouse_press:
+        case C::mouse_release:
+            if (words[2] == "left") ev.values[0] = 1;
+            else if (words[2] == "right") ev.values[0] = 2;
+            else throw ScriptError(line, "expected left or right: " + words[2]);
+            break;
+        case C::stick:
+            ev.values[0] = parse_number(words[2], 0, 1, line);
+            for (int i = 1; i < 3; ++i) ev.values[i] = parse_number(words[2 + i], -100, 100, line);
+            break;
+        default:  // stick-press, stick-release
+            ev.values[0] = parse_number(words[2], 0, 1, line);
+            ev.values[1] = parse_number(words[3], 0, 1, line);
+            break;
+    }
+}
 
 void parse_command(const std::vector<std::string>& words, ScriptEvent& ev) {
     const CommandName* found = nullptr;
@@ -100,6 +145,7 @@ void parse_command(const std::vector<std::string>& words, ScriptEvent& ev) {
     if (!found) throw ScriptError(ev.line, "unknown command: " + words[1]);
     ev.command = found->command;
     using C = ScriptEvent::Command;
+    if (ev.command >= C::mouse_to) return parse_device_command(words, ev);
     const bool needs_key = ev.command == C::press || ev.command == C::release || ev.command == C::tap;
     const size_t max_words = ev.command == C::quit ? 2 : 3;
     if (words.size() > max_words) throw ScriptError(ev.line, "too many words after " + words[1]);

@@ -7,7 +7,10 @@
 // <when> is a frame number (120: once retrace 120 has begun) or a virtual
 // time with a unit (1.5s, 250ms, 800us: the first safe point at or after it).
 // Commands: press KEY, release KEY, tap KEY (press, release one frame later),
-// type "TEXT", capture [FILE.png], text [FILE.txt], quit.
+// type "TEXT", capture [FILE.png], text [FILE.txt], quit; the mouse:
+// mouse-to X Y (screen pixels), mouse-by DX DY (mickeys), mouse-press and
+// mouse-release left|right; the sticks: stick N X Y (N 0 or 1, each axis
+// -100..100, 0 at rest), stick-press and stick-release N B (button 0 or 1).
 #pragma once
 #include <cstdint>
 #include <stdexcept>
@@ -27,7 +30,10 @@ struct ScriptError : std::runtime_error {
 };
 
 struct ScriptEvent {
-    enum class Command { press, release, tap, type, capture, text, quit };
+    enum class Command {
+        press, release, tap, type, capture, text, quit,
+        mouse_to, mouse_by, mouse_press, mouse_release, stick, stick_press, stick_release,
+    };
 
     bool at_time = false;      // false: at frame `frame`; true: at virtual time `time`
     uint64_t frame = 0;
@@ -35,6 +41,7 @@ struct ScriptEvent {
     Command command = Command::quit;
     Key key;                   // press, release, tap
     std::string argument;      // the text of type; the file of capture and text ("" if none)
+    int values[3] = {};        // mouse and stick numbers: place or motion, button (1 left, 2 right), stick and axes
     int line = 0;
 };
 

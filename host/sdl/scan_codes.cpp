@@ -60,30 +60,30 @@ constexpr Mapping kMap[] = {
     {SDL_SCANCODE_INSERT, 0x52, true}, {SDL_SCANCODE_DELETE, 0x53, true},
 };
 
-void send_all(pc::Keyboard& kb, std::initializer_list<uint8_t> bytes) {
-    for (uint8_t b : bytes) kb.send(b);
+ScanBytes bytes_of(std::initializer_list<uint8_t> list) {
+    ScanBytes b;
+    for (uint8_t v : list) b.bytes[size_t(b.count++)] = v;
+    return b;
 }
 
 }  // namespace
 
-bool send_scan_codes(pc::Keyboard& keyboard, int sdl_scancode, bool down) {
-    if (sdl_scancode == SDL_SCANCODE_PAUSE) {
-        // Pause sends its whole sequence on the press and nothing on the release.
-        if (down) send_all(keyboard, {0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5});
-        return true;
-    }
-    if (sdl_scancode == SDL_SCANCODE_PRINTSCREEN) {
-        if (down) send_all(keyboard, {0xE0, 0x2A, 0xE0, 0x37});
-        else send_all(keyboard, {0xE0, 0xB7, 0xE0, 0xAA});
-        return true;
-    }
+ScanBytes scan_code_bytes(int sdl_scancode, bool down) {
+    if (sdl_scancode == SDL_SCANCODE_PAUSE) return down ? bytes_of({0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5}) : ScanBytes{};
+    if (sdl_scancode == SDL_SCANCODE_PRINTSCREEN)
+        return down ? bytes_of({0xE0, 0x2A, 0xE0, 0x37}) : bytes_of({0xE0, 0xB7, 0xE0, 0xAA});
     for (const Mapping& m : kMap) {
         if (m.sdl != sdl_scancode) continue;
-        if (down) keyboard.press(m.scan, m.extended);
-        else keyboard.release(m.scan, m.extended);
-        return true;
+        const uint8_t code = down ? m.scan : uint8_t(m.scan | 0x80);
+        return m.extended ? bytes_of({0xE0, code}) : bytes_of({code});
     }
-    return false;
+    return {};
+}
+
+bool send_scan_codes(pc::Keyboard& keyboard, int sdl_scancode, bool down) {
+    const ScanBytes b = scan_code_bytes(sdl_scancode, down);
+    for (int i = 0; i < b.count; ++i) keyboard.send(b.bytes[size_t(i)]);
+    return b.count > 0 || sdl_scancode == SDL_SCANCODE_PAUSE;
 }
 
 }  // namespace host

@@ -1,5 +1,8 @@
-// Host keys as the PC keyboard sends them: SDL scan codes to set-1 bytes.
+// Host keys as the PC keyboard sends them: SDL scan codes (the key's place on
+// the keyboard, whatever the host layout) to set-1 bytes.
 #pragma once
+#include <array>
+#include <cstdint>
 
 namespace pc {
 class Keyboard;
@@ -7,10 +10,20 @@ class Keyboard;
 
 namespace host {
 
-// Sends the make (down) or break bytes of the key with SDL scan code
-// `sdl_scancode`, with E0 for the grey cluster and the right-hand modifiers
-// and the multi-byte sequences of Print Screen and Pause. False when the PC
-// keyboard has no such key.
+// The bytes a PC keyboard sends for one key going down or up.
+struct ScanBytes {
+    std::array<uint8_t, 6> bytes{};
+    int count = 0;  // 0: the PC keyboard has no such key, or the key sends nothing
+    bool operator==(const ScanBytes&) const = default;
+};
+
+// The make (down) or break (up) bytes of the key with SDL scan code
+// `sdl_scancode`: E0 before the grey cluster and the right-hand modifiers,
+// E0 2A E0 37 / E0 B7 E0 AA for Print Screen, and for Pause its whole
+// sequence E1 1D 45 E1 9D C5 on the press and nothing on the release.
+ScanBytes scan_code_bytes(int sdl_scancode, bool down);
+
+// Sends them to the keyboard; false when the PC keyboard has no such key.
 bool send_scan_codes(pc::Keyboard& keyboard, int sdl_scancode, bool down);
 
 }  // namespace host

@@ -41,6 +41,9 @@ bool file_exists(const std::string& path) {
 
 SdlFrontEnd::SdlFrontEnd(Options options) : options_(std::move(options)) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) fail("cannot start SDL video");
+    // Sticks are welcome but not needed: without them the game port's sticks rest.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     try {
         open();
     } catch (...) {
@@ -82,6 +85,12 @@ void SdlFrontEnd::open() {
 SdlFrontEnd::~SdlFrontEnd() { close(); }
 
 void SdlFrontEnd::close() {
+    for (Stick& st : sticks_) {
+        if (st.controller) SDL_GameControllerClose(st.controller);
+        if (st.joystick) SDL_JoystickClose(st.joystick);
+        st = Stick{};
+    }
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER)) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     if (graphics_) SDL_DestroyTexture(graphics_);
     if (text_) SDL_DestroyTexture(text_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -150,7 +159,144 @@ std::string SdlFrontEnd::screenshot() {
 
 void SdlFrontEnd::program_ended() {
     close_on_key_ = true;
-    SDL_SetWindowTitle(window_, (options_.title + " - ended, press a key or close the window").c_str());
+    mouse_captured_ = false;
+    SDL_SetRelativeMouseMode(SDL_FALSE);
+    set_title();
+}
+
+void SdlFrontEnd::set_title() {
+    std::string title = options_.title;
+    if (close_on_key_) title += " - ended, press a key or close the window";
+    else if (mouse_captured_) title += " - mouse captured, Ctrl+F10 releases it";
+    SDL_SetWindowTitle(window_, title.c_str());
+}
+
+void SdlFrontEnd::capture_mouse(pc::Machine& machine, bool on) {
+    if (on == mouse_captured_) return;
+    mouse_captured_ = on;
+    SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE);
+    if (!on) machine.mouse().release_all();
+    set_title();
+}
+
+void SdlFrontEnd::handle_mouse(pc::Machine& machine, const SDL_Event& ev) {
+    pc::Mouse& mouse = machine.mouse();
+    if (!mouse_captured_) {
+        // The click that captures the mouse is not passed on.
+        if (ev.type == SDL_MOUSEBUTTONDOWN && mouse.installed() && !close_on_key_) capture_mouse(machine, true);
+        return;
+    }
+    if (ev.type == SDL_MOUSEMOTION) {
+        mouse.move(ev.motion.xrel, ev.motion.yrel);
+        return;
+    }
+    const pc::Mouse::Button b = ev.button.button == SDL_BUTTON_LEFT    ? pc::Mouse::kLeft
+                                : ev.button.button == SDL_BUTTON_RIGHT ? pc::Mouse::kRight
+                                                                       : pc::Mouse::Button(0);
+    if (!b) return;
+    if (ev.type == SDL_MOUSEBUTTONDOWN) mouse.press(b);
+    else mouse.release(b);
+}
+
+int SdlFrontEnd::stick_of(int instance_id) const {
+    for (int i = 0; i < 2; ++i)
+        if (sticks_[i].instance == instance_id) return i;
+    return -1;
+}
+
+void SdlFrontEnd::plug_in(pc::Machine& machine, int device_index) {
+    if (stick_of(SDL_JoystickGetDeviceInstanceID(device_index)) >= 0) return;
+    for (int i = 0; i < 2; ++i) {
+        Stick& st = sticks_[i];
+        if (st.instance >= 0) continue;
+        if (SDL_IsGameController(device_index)) st.controller = SDL_GameControllerOpen(device_index);
+        else st.joystick = SDL_JoystickOpen(device_index);
+        SDL_Joystick* j = st.controller ? SDL_GameControllerGetJoystick(st.controller) : st.joystick;
+        if (!j) {
+            st = Stick{};
+            return;
+        }
+        st.instance = SDL_JoystickInstanceID(j);
+        machine.gameport().rest(i);
+        return;
+    }
+}
+
+void SdlFrontEnd::unplug(pc::Machine& machine, int instance_id) {
+    const int i = stick_of(instance_id);
+    if (i < 0) return;
+    Stick& st = sticks_[i];
+    if (st.controller) SDL_GameControllerClose(st.controller);
+    if (st.joystick) SDL_JoystickClose(st.joystick);
+    st = Stick{};
+    machine.gameport().rest(i);  // nothing left held
+}
+
+void SdlFrontEnd::handle_stick(pc::Machine& machine, const SDL_Event& ev) {
+    pc::GamePort& port = machine.gameport();
+    // Controllers report through the controller events, plain joysticks
+    // through the joystick events; each event names its device.
+    auto stick_for = [&](int instance, bool controller_event) {
+        const int i = stick_of(instance);
+        return i >= 0 && (sticks_[i].controller != nullptr) == controller_event ? i : -1;
+    };
+    auto update = [&](int i) {
+        const Stick& st = sticks_[i];
+        port.set_position(i, st.pad_x ? st.pad_x * 32767 : st.x, st.pad_y ? st.pad_y * 32767 : st.y);
+    };
+    switch (ev.type) {
+        case SDL_CONTROLLERAXISMOTION: {
+            const int i = stick_for(ev.caxis.which, true);
+            if (i < 0) break;
+            if (ev.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) sticks_[i].x = ev.caxis.value;
+            else if (ev.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) sticks_[i].y = ev.caxis.value;
+            else break;
+            update(i);
+            break;
+        }
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: {
+            const int i = stick_for(ev.cbutton.which, true);
+            if (i < 0) break;
+            const bool down = ev.type == SDL_CONTROLLERBUTTONDOWN;
+            Stick& st = sticks_[i];
+            switch (ev.cbutton.button) {
+                case SDL_CONTROLLER_BUTTON_A:
+                case SDL_CONTROLLER_BUTTON_X: port.set_button(i, 0, down); break;
+                case SDL_CONTROLLER_BUTTON_B:
+                case SDL_CONTROLLER_BUTTON_Y: port.set_button(i, 1, down); break;
+                case SDL_CONTROLLER_BUTTON_DPAD_LEFT: st.pad_x = down ? -1 : 0, update(i); break;
+                case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: st.pad_x = down ? 1 : 0, update(i); break;
+                case SDL_CONTROLLER_BUTTON_DPAD_UP: st.pad_y = down ? -1 : 0, update(i); break;
+                case SDL_CONTROLLER_BUTTON_DPAD_DOWN: st.pad_y = down ? 1 : 0, update(i); break;
+                default: break;
+            }
+            break;
+        }
+        case SDL_JOYAXISMOTION: {
+            const int i = stick_for(ev.jaxis.which, false);
+            if (i < 0 || ev.jaxis.axis > 1) break;
+            (ev.jaxis.axis == 0 ? sticks_[i].x : sticks_[i].y) = ev.jaxis.value;
+            update(i);
+            break;
+        }
+        case SDL_JOYHATMOTION: {
+            const int i = stick_for(ev.jhat.which, false);
+            if (i < 0 || ev.jhat.hat != 0) break;
+            const uint8_t h = ev.jhat.value;
+            sticks_[i].pad_x = (h & SDL_HAT_LEFT) ? -1 : (h & SDL_HAT_RIGHT) ? 1 : 0;
+            sticks_[i].pad_y = (h & SDL_HAT_UP) ? -1 : (h & SDL_HAT_DOWN) ? 1 : 0;
+            update(i);
+            break;
+        }
+        case SDL_JOYBUTTONDOWN:
+        case SDL_JOYBUTTONUP: {
+            const int i = stick_for(ev.jbutton.which, false);
+            if (i >= 0) port.set_button(i, ev.jbutton.button % 2, ev.type == SDL_JOYBUTTONDOWN);
+            break;
+        }
+        default: break;
+    }
 }
 
 void SdlFrontEnd::toggle_fullscreen() {
@@ -181,6 +327,10 @@ void SdlFrontEnd::handle_key(pc::Machine& machine, int scancode, bool down, bool
         machine.power_off();
         return;
     }
+    if (scancode == SDL_SCANCODE_F10 && (mods & KMOD_CTRL) && mouse_captured_) {
+        if (down) capture_mouse(machine, false);
+        return;
+    }
     // A key repeated by the host comes again as its make code, as a PC keyboard's typematic repeat does.
     if (!send_scan_codes(machine.keyboard(), scancode, down)) return;
     if (down) held_.insert(scancode);
@@ -197,13 +347,25 @@ void SdlFrontEnd::pump(pc::Machine& machine) {
             case SDL_QUIT: machine.power_off(); break;
             case SDL_WINDOWEVENT:
                 if (ev.window.event == SDL_WINDOWEVENT_CLOSE) machine.power_off();
-                else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) release_held(machine);
+                else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) release_held(machine), capture_mouse(machine, false);
                 else if (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) draw();
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP:
                 handle_key(machine, ev.key.keysym.scancode, ev.type == SDL_KEYDOWN, ev.key.repeat != 0, ev.key.keysym.mod);
                 break;
+            case SDL_MOUSEMOTION:
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: handle_mouse(machine, ev); break;
+            case SDL_JOYDEVICEADDED: plug_in(machine, ev.jdevice.which); break;
+            case SDL_JOYDEVICEREMOVED: unplug(machine, ev.jdevice.which); break;
+            case SDL_CONTROLLERAXISMOTION:
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP:
+            case SDL_JOYAXISMOTION:
+            case SDL_JOYHATMOTION:
+            case SDL_JOYBUTTONDOWN:
+            case SDL_JOYBUTTONUP: handle_stick(machine, ev); break;
             default: break;
         }
     }

@@ -8,6 +8,12 @@
 //
 // Keys of the window itself (not passed to the machine): F11 or Alt+Enter
 // toggles fullscreen, F12 writes a PNG screenshot of the frame shown.
+//
+// A click in the window captures the mouse for the machine's mouse (its
+// motion goes to the driver in mickeys); Ctrl+F10 or leaving the window
+// releases it. Game controllers and joysticks, plugged in before or while the
+// program runs, drive the game port's sticks 0 and 1 in the order they come;
+// a stick whose controller is unplugged goes back to rest.
 #pragma once
 #include <chrono>
 #include <cstdint>
@@ -20,6 +26,9 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+struct _SDL_GameController;
+struct _SDL_Joystick;
+union SDL_Event;
 
 namespace host {
 
@@ -64,6 +73,15 @@ private:
     void handle_key(pc::Machine& machine, int scancode, bool down, bool repeat, uint16_t mods);
     void release_held(pc::Machine& machine);
     void toggle_fullscreen();
+    void set_title();
+    // The mouse: captured for the machine or not.
+    void capture_mouse(pc::Machine& machine, bool on);
+    void handle_mouse(pc::Machine& machine, const SDL_Event& ev);
+    // Controllers and joysticks on the two sticks.
+    void plug_in(pc::Machine& machine, int device_index);
+    void unplug(pc::Machine& machine, int instance_id);
+    void handle_stick(pc::Machine& machine, const SDL_Event& ev);
+    int stick_of(int instance_id) const;
 
     Options options_;
     SDL_Window* window_ = nullptr;
@@ -74,6 +92,15 @@ private:
     FrameCopy shown_;                  // the frame last uploaded
     std::unordered_set<int> held_;     // host scan codes passed down and not yet up
     bool close_on_key_ = false;
+    bool mouse_captured_ = false;
+    struct Stick {
+        _SDL_GameController* controller = nullptr;  // or, for a plain joystick:
+        _SDL_Joystick* joystick = nullptr;
+        int instance = -1;                          // -1: no host device on this stick
+        int x = 0, y = 0;                           // analogue axes, -32768..32767
+        int pad_x = 0, pad_y = 0;                   // d-pad or hat: -1, 0, 1
+    };
+    Stick sticks_[2];
     std::chrono::steady_clock::time_point next_poll_{};
 };
 

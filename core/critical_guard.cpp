@@ -1,4 +1,4 @@
-#include "files/guard.h"
+#include "core/critical_guard.h"
 
 #include "core/state.h"
 

@@ -1,0 +1,186 @@
+#include "host/web/web.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cstdio>
+
+#include "host/frame_image.h"
+#include "host/png_writer.h"
+#include "host/web/key_codes.h"
+#include "pc/machine.h"
+
+namespace host {
+
+namespace {
+
+// A program that draws without ever waiting still lets the page breathe.
+constexpr double kYieldEveryMs = 50;
+
+EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* e, void* self) {
+    std::string code = e->code;
+    bool down = type == EMSCRIPTEN_EVENT_KEYDOWN;
+    if (down && code == "F11") {
+        EmscriptenFullscreenChangeEvent fs;
+        if (emscripten_get_fullscreen_status(&fs) == EMSCRIPTEN_RESULT_SUCCESS && fs.isFullscreen)
+            emscripten_exit_fullscreen();
+        else
+            emscripten_request_fullscreen("#screen", 1);
+        return EM_TRUE;
+    }
+    static_cast<WebFrontEnd*>(self)->key_event(code, down);
+    return EM_TRUE;  // the page does not scroll or leave on the program's keys
+}
+
+EM_BOOL on_mouse(int type, const EmscriptenMouseEvent* e, void* self) {
+    static_cast<WebFrontEnd*>(self)->mouse_event(type, int(e->movementX), int(e->movementY), e->button);
+    return EM_TRUE;
+}
+
+EM_BOOL on_lock(int, const EmscriptenPointerlockChangeEvent* e, void* self) {
+    static_cast<WebFrontEnd*>(self)->pointer_lock_changed(e->isActive);
+    return EM_TRUE;
+}
+
+constexpr const char* kScreen = "#screen";
+
+}  // namespace
+
+WebFrontEnd::WebFrontEnd() {
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_TRUE, on_key);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_TRUE, on_key);
+    emscripten_set_mousedown_callback(kScreen, this, EM_TRUE, on_mouse);
+    emscripten_set_mouseup_callback(kScreen, this, EM_TRUE, on_mouse);
+    emscripten_set_mousemove_callback(kScreen, this, EM_TRUE, on_mouse);
+    emscripten_set_pointerlockchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_TRUE, on_lock);
+    last_yield_ms_ = emscripten_get_now();
+}
+
+WebFrontEnd::~WebFrontEnd() {
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, nullptr);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, nullptr);
+    emscripten_set_mousedown_callback(kScreen, nullptr, EM_TRUE, nullptr);
+    emscripten_set_mouseup_callback(kScreen, nullptr, EM_TRUE, nullptr);
+    emscripten_set_mousemove_callback(kScreen, nullptr, EM_TRUE, nullptr);
+    emscripten_set_pointerlockchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, nullptr);
+}
+
+void WebFrontEnd::mouse_event(int type, int dx, int dy, int button) {
+    if (!locked_) {
+        // The click that locks the pointer is not passed on.
+        if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) emscripten_request_pointerlock(kScreen, EM_TRUE);
+        return;
+    }
+    mouse_.push_back({type, dx, dy, button});
+}
+
+void WebFrontEnd::pointer_lock_changed(bool locked) {
+    locked_ = locked;
+    if (!locked) release_mouse_ = true;
+}
+
+void WebFrontEnd::key_event(const std::string& code, bool down) {
+    if (code == "F12") {
+        if (down) screenshot();
+        return;
+    }
+    if (std::optional<Key> key = key_for_code(code)) keys_.push_back({*key, down});
+}
+
+void WebFrontEnd::present(const pc::Frame& frame) {
+    Picture pic = render(frame);
+    width_ = pic.width, height_ = pic.height;
+    rgb_ = std::move(pic.rgb);
+    rgba_.resize(rgb_.size() * 4);
+    for (size_t i = 0; i < rgb_.size(); ++i) {
+        uint32_t p = rgb_[i];
+        rgba_[i * 4] = uint8_t(p >> 16), rgba_[i * 4 + 1] = uint8_t(p >> 8), rgba_[i * 4 + 2] = uint8_t(p);
+        rgba_[i * 4 + 3] = 255;
+    }
+    // The page scales the canvas to the largest whole multiple that fits (see
+    // twl.js); here only its own size and pixels change.
+    EM_ASM(
+        {
+            var c = document.getElementById('screen');
+            if (c.width != $1 || c.height != $2) {
+                c.width = $1;
+                c.height = $2;
+                if (window.twlLayout) window.twlLayout();
+            }
+            var ctx = c.getContext('2d');
+            ctx.putImageData(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, $0, $1 * $2 * 4), $1, $2), 0, 0);
+            if (window.twlFrame) window.twlFrame();
+        },
+        rgba_.data(), width_, height_);
+    double now = emscripten_get_now();
+    if (now - last_yield_ms_ > kYieldEveryMs) {
+        last_yield_ms_ = now;
+        emscripten_sleep(0);
+    }
+}
+
+void WebFrontEnd::pump(pc::Machine& machine) {
+    while (!keys_.empty()) {
+        KeyEvent e = keys_.front();
+        keys_.pop_front();
+        if (e.down) machine.keyboard().press(e.key.scan, e.key.extended);
+        else machine.keyboard().release(e.key.scan, e.key.extended);
+    }
+    pc::Mouse& mouse = machine.mouse();
+    for (; !mouse_.empty(); mouse_.pop_front()) {
+        const MouseEvent& e = mouse_.front();
+        // The browser's movement is in screen pixels; one mickey each, as the
+        // window front end counts its relative motion.
+        if (e.type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
+            if (e.dx || e.dy) mouse.move(e.dx, e.dy);
+            continue;
+        }
+        pc::Mouse::Button b = e.button == 0 ? pc::Mouse::kLeft : e.button == 2 ? pc::Mouse::kRight : pc::Mouse::Button(0);
+        if (!b) continue;
+        if (e.type == EMSCRIPTEN_EVENT_MOUSEDOWN) mouse.press(b);
+        else mouse.release(b);
+    }
+    if (release_mouse_) {
+        release_mouse_ = false;
+        mouse.release_all();
+    }
+    poll_gamepads(machine);
+}
+
+// The first two gamepads are sticks 0 and 1: left stick (or d-pad) for the
+// axes, the first two buttons for the stick's buttons. A pad that goes puts
+// its stick back at rest.
+void WebFrontEnd::poll_gamepads(pc::Machine& machine) {
+    if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) return;
+    int pads = 0;
+    pc::GamePort& port = machine.gameport();
+    int count = emscripten_get_num_gamepads();
+    for (int i = 0; i < count && pads < 2; ++i) {
+        EmscriptenGamepadEvent g;
+        if (emscripten_get_gamepad_status(i, &g) != EMSCRIPTEN_RESULT_SUCCESS || !g.connected) continue;
+        auto axis = [&](int a) { return a < g.numAxes ? int(g.axis[a] * 32767) : 0; };
+        auto pressed = [&](int b) { return b < g.numButtons && g.digitalButton[b]; };
+        int x = axis(0), y = axis(1);
+        if (pressed(14)) x = -32767;  // standard mapping: d-pad left, right, up, down
+        if (pressed(15)) x = 32767;
+        if (pressed(12)) y = -32767;
+        if (pressed(13)) y = 32767;
+        port.set_position(pads, x, y);
+        port.set_button(pads, 0, pressed(0));
+        port.set_button(pads, 1, pressed(1));
+        ++pads;
+    }
+    for (int s = pads; s < pads_seen_; ++s) port.rest(s);
+    pads_seen_ = pads;
+}
+
+void WebFrontEnd::screenshot() {
+    if (rgb_.empty()) return;
+    char name[32];
+    std::snprintf(name, sizeof name, "twl%04u.png", ++screenshots_);
+    std::string path = std::string("/tmp/") + name;
+    if (!write_png(path, rgb_.data(), width_, height_)) return;
+    EM_ASM({ if (window.twlDownload) window.twlDownload(UTF8ToString($0), UTF8ToString($1)); }, path.c_str(), name);
+}
+
+}  // namespace host

@@ -1,0 +1,64 @@
+// The browser front end: shows the machine's screen on the page's canvas at
+// each retrace and turns the page's key events into scan-code bytes.
+//
+//   pc::Machine machine(cfg);                  // cfg.virtual_time = false
+//   host::WebFrontEnd page;
+//   machine.set_front_end(&page);
+//   program();                                 // waits yield to the browser
+//
+// Keys of the page itself (not passed to the machine): F11 toggles
+// fullscreen, F12 saves a PNG screenshot of the frame shown as a download.
+// A click on the screen locks the pointer to it and the mouse's motion goes
+// to the machine's mouse in mickeys (Esc, the browser's own key, lets it
+// go); gamepads drive the two sticks.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "host/keys.h"
+#include "pc/frontend.h"
+
+namespace host {
+
+class WebFrontEnd final : public pc::FrontEnd {
+public:
+    WebFrontEnd();
+    ~WebFrontEnd() override;
+    WebFrontEnd(const WebFrontEnd&) = delete;
+    WebFrontEnd& operator=(const WebFrontEnd&) = delete;
+
+    void present(const pc::Frame& frame) override;
+    void pump(pc::Machine& machine) override;
+
+    // Called by the page's key handlers: a key went down or up.
+    void key_event(const std::string& code, bool down);
+    // Called by the page's mouse handlers.
+    void mouse_event(int type, int dx, int dy, int button);
+    void pointer_lock_changed(bool locked);
+
+private:
+    struct KeyEvent {
+        Key key;
+        bool down;
+    };
+    void screenshot();
+    void poll_gamepads(pc::Machine& machine);
+    struct MouseEvent {
+        int type, dx, dy, button;
+    };
+
+    std::deque<KeyEvent> keys_;
+    std::deque<MouseEvent> mouse_;
+    bool locked_ = false;
+    bool release_mouse_ = false;  // the lock went: let go of the buttons
+    int pads_seen_ = 0;           // gamepads driving sticks at the last poll
+    std::vector<uint32_t> rgb_;   // the last frame as shown
+    std::vector<uint8_t> rgba_;   // the same as canvas bytes
+    int width_ = 0, height_ = 0;
+    double last_yield_ms_ = 0;
+    unsigned screenshots_ = 0;
+};
+
+}  // namespace host

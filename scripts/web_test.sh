@@ -1,0 +1,75 @@
+#!/bin/sh
+# The browser build against the native one: the same frames in node as in the
+# native headless run, and the page in Chromium answering a key with the
+# same screen as the native program.
+#
+#   scripts/web_test.sh NATIVE_BUILD_DIR
+set -eu
+cd "$(dirname "$0")/.."
+native=$(cd "${1:-build}" && pwd)
+web=build-web
+jobs=${JOBS:-2}
+export NODE_PATH=/usr/share/nodejs
+
+emcmake cmake -S . -B "$web" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTWL_WEB_DATA_DIR="$native/data" \
+    -DCMAKE_CROSSCOMPILING_EMULATOR=node >/dev/null
+cmake --build "$web" -j "$jobs"
+
+tmp=$(mktemp -d)
+server=
+cleanup() {
+    [ -n "$server" ] && kill "$server" 2>/dev/null
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "web_test: $*" >&2
+    exit 1
+}
+
+# 1. Headless in node: the hash of every frame equals the native run's.
+n=0
+while IFS= read -r script; do
+    n=$((n + 1))
+    mkdir "$tmp/native$n" "$tmp/web$n"
+    "$native/twldemo2" --headless --script-text "$script" --data "$native/data" --hashes "$tmp/native$n.txt" \
+        --capture-dir "$tmp/native$n" >/dev/null
+    node --no-experimental-fetch "$web/twldemo2-node.js" --headless --script-text "$script" --data "$native/data" \
+        --hashes "$tmp/web$n.txt" --capture-dir "$tmp/web$n" >/dev/null
+    cmp -s "$tmp/native$n.txt" "$tmp/web$n.txt" || fail "frame hashes differ from the native run for: $script"
+    for shot in "$tmp/native$n"/*.png; do
+        [ -e "$shot" ] || continue
+        differing=$(compare -metric AE "$shot" "$tmp/web$n/${shot##*/}" null: 2>&1 || true)
+        [ "$differing" = 0 ] || fail "capture ${shot##*/} differs from the native one in $differing pixels"
+    done
+    echo "web_test: node run $n: $(wc -l <"$tmp/web$n.txt") frames, the same hashes as native"
+done <<'SCRIPTS'
+400 capture menu.png; 400 tap Down; 403 tap Down; 406 tap Down; 409 tap Enter
+430 tap Enter; 470 tap Down; 473 tap Down; 476 tap Enter; 900 tap Esc; 1000 tap Esc; 1040 tap Down; 1043 tap Down; 1046 tap Down; 1049 tap Enter; 1100 quit
+430 tap Down; 433 tap Down; 436 tap Enter; 1400 tap Esc; 1500 tap Up; 1503 tap Enter; 1600 quit
+SCRIPTS
+
+# 2. The page in Chromium on virtual time: Down pressed at the menu moves the
+# bar to the second entry, pixel for pixel as the native program shows it.
+port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+python3 -m http.server -d "$web/web" --bind 127.0.0.1 "$port" >/dev/null 2>&1 &
+server=$!
+sleep 1
+sandbox=
+[ "$(id -u)" -eq 0 ] && sandbox=--no-sandbox
+chromium --headless --disable-gpu --disable-quic --no-first-run --disable-background-networking \
+    --disable-component-update --disable-sync $sandbox --user-data-dir="$tmp/profile" --virtual-time-budget=15000 \
+    --dump-dom "http://127.0.0.1:$port/index.html?test=450%20down%20ArrowDown;455%20up%20ArrowDown;520%20shot" \
+    >"$tmp/page.html" 2>/dev/null || fail "chromium did not load the page"
+python3 - "$tmp/page.html" "$tmp/page.png" <<'PY' || fail "the page showed no screen"
+import base64, re, sys
+m = re.search(r'data:image/png;base64,([A-Za-z0-9+/=]+)', open(sys.argv[1]).read())
+if not m: sys.exit(1)
+open(sys.argv[2], 'wb').write(base64.b64decode(m.group(1)))
+PY
+"$native/twldemo2" --headless --script-text "450 press Down; 455 release Down; 520 capture native.png; 521 quit" \
+    --data "$native/data" --capture-dir "$tmp" >/dev/null
+differing=$(compare -metric AE "$tmp/page.png" "$tmp/native.png" null: 2>&1 || true)
+[ "$differing" = 0 ] || fail "the page's screen differs from the native one in $differing pixels"
+echo "web_test: Chromium shows the menu after the key, the same pixels as native"
