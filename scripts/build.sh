@@ -85,7 +85,7 @@ run_fuzzers() {
         else
             status=FAILED
             failed="$failed $name"
-            grep -m1 -A12 -E "^==[0-9]+==ERROR|fuzz check failed|runtime error|ALARM|out-of-memory" "$dir/$name.log" || tail -20 "$dir/$name.log"
+            grep -m1 -A4 -E "^==[0-9]+==ERROR|fuzz check failed|runtime error|ALARM|out-of-memory" "$dir/$name.log" || tail -20 "$dir/$name.log"
         fi
         runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$dir/$name.log")
         cov=$(grep -o "cov: [0-9]*" "$dir/$name.log" | tail -1)
