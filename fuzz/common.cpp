@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -113,6 +114,8 @@ void Snapshot::take(int layers) {
     pc::Memory& mem = m.memory();
     ram_.resize(0x100000);
     for (const Range& r : kKept) std::memcpy(ram_.data() + r.first, mem.linear(r.first), r.end - r.first);
+    const auto* record = reinterpret_cast<const uint8_t*>(&twl::state());
+    state_.assign(record, record + sizeof(twl::State));
     layers_.resize(size_t(layers) + 1);
     for (std::vector<uint8_t>& block : layers_) block.resize(kBlock);
     std::memcpy(layers_[0].data(), mem.linear(kVga), kBlock);
@@ -126,7 +129,31 @@ void Snapshot::take(int layers) {
     }
 }
 
+namespace {
+
+// Fields of the state record any routine may change: the drawing scratch
+// and the window page.
+struct Field {
+    size_t at, size;
+};
+constexpr Field kScratch[] = {{offsetof(twl::State, line_work), sizeof(twl::State::line_work)},
+                              {offsetof(twl::State, edge_tables), sizeof(twl::State::edge_tables)},
+                              {offsetof(twl::State, window_page), sizeof(twl::State::window_page)}};
+
+bool scratch(size_t i) {
+    for (const Field& f : kScratch)
+        if (i >= f.at && i < f.at + f.size) return true;
+    return false;
+}
+
+}  // namespace
+
 void Snapshot::expect_same(const Snapshot& before, int layer, const Allowed& allowed, const char* routine) const {
+    if (!allowed.sets_state && state_ != before.state_) {
+        for (size_t i = 0; i < state_.size(); ++i)
+            if (state_[i] != before.state_[i] && !scratch(i))
+                fail(std::string(routine) + " changed state record byte " + std::to_string(i));
+    }
     for (const Range& r : kKept) {
         if (std::memcmp(ram_.data() + r.first, before.ram_.data() + r.first, r.end - r.first) == 0) continue;
         for (uint32_t a = r.first; a < r.end; ++a) {

@@ -70,18 +70,23 @@ private:
 // Layer geometry: 320x200 pixels in a 64 KiB block.
 inline constexpr int kWidth = 320, kHeight = 200, kPixels = 64000, kBlock = 65536;
 
-// Which bytes of a layer's block a routine may change.
+// Which bytes of a layer's block a routine may change, and whether it may
+// change the library state (beyond the drawing scratch and the window page,
+// which any routine may).
 struct Allowed {
     enum Kind { nothing, clip_box, pixels, block } kind = nothing;
     int left = 0, right = -1, top = 0, bottom = -1;  // clip_box: inclusive, already cut to the layer
+    bool sets_state = false;
     bool contains(int offset) const;
 };
+// What a routine that only sets library state may change.
+inline constexpr Allowed kStateOnly{Allowed::nothing, 0, -1, 0, -1, true};
 // The current clip box cut to the layer.
 Allowed clip_box();
 
 // Machine memory the library could reach by mistake: conventional memory and
-// the ROM (the state record and the BIOS data area left out, as they change
-// while the machine runs), video memory, and every off-screen layer's block.
+// the ROM (the BIOS data area left out, as it changes while the machine
+// runs), the state record, video memory, and every off-screen layer's block.
 class Snapshot {
 public:
     Snapshot() = default;
@@ -95,6 +100,7 @@ public:
 
 private:
     std::vector<uint8_t> ram_;
+    std::vector<uint8_t> state_;  // the state record's bytes
     std::vector<std::vector<uint8_t>> layers_;  // index = layer, 0 the screen
 };
 

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Allowed allowed = clip_box();
         const char* name = "";
         switch (op % 16) {
-            case 0: TWLsetclipbox(a, b, c, d), name = "TWLsetclipbox", allowed = {}; break;
+            case 0: TWLsetclipbox(a, b, c, d), name = "TWLsetclipbox", allowed = kStateOnly; break;
             case 1: TWLpset(layer, a, b, colour), name = "TWLpset"; break;
             case 2: {
                 int16_t v = TWLpoint(layer, a, b);

@@ -33,18 +33,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 name = "TWLlen";
                 break;
             }
-            case 3: TWLsettextstyle(x), name = "TWLsettextstyle"; break;
-            case 4: TWLsettextbackcol(colour), (op & 0x80) ? TWLtextbackon() : TWLtextbackoff(), name = "the back colour"; break;
-            case 5: TWLsetclipbox(x, y, colour, in.i16()), name = "TWLsetclipbox"; break;
+            case 3: TWLsettextstyle(x), name = "TWLsettextstyle", allowed = kStateOnly; break;
+            case 4: TWLsettextbackcol(colour), (op & 0x80) ? TWLtextbackon() : TWLtextbackoff(), name = "the back colour", allowed = kStateOnly; break;
+            case 5: TWLsetclipbox(x, y, colour, in.i16()), name = "TWLsetclipbox", allowed = kStateOnly; break;
             case 6: {
                 // A font image from the input, 0 past its end, on the heap at its size.
                 std::string_view image = in.bytes(2305);
                 std::fill(font.begin(), font.end(), 0);
                 std::copy(image.begin(), image.end(), font.begin());
-                TWLsetfont(font.data()), name = "TWLsetfont";
+                TWLsetfont(font.data()), name = "TWLsetfont", allowed = kStateOnly;
                 break;
             }
-            case 7: TWLresetfont(), name = "TWLresetfont"; break;
+            case 7: TWLresetfont(), name = "TWLresetfont", allowed = kStateOnly; break;
         }
         after.take(4);
         after.expect_same(before, layer, allowed, name);

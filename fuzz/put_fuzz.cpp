@@ -60,8 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Allowed allowed = clip_box();
         const char* name = "";
         switch (op % 10) {
-            case 0: TWLsetclipbox(x, y, in.i16(), in.i16()), name = "TWLsetclipbox", allowed = {}; break;
-            case 1: (op & 0x80) ? TWLsetopaqueput() : TWLsettransput(), name = "the put mode", allowed = {}; break;
+            case 0: TWLsetclipbox(x, y, in.i16(), in.i16()), name = "TWLsetclipbox", allowed = kStateOnly; break;
+            case 1: (op & 0x80) ? TWLsetopaqueput() : TWLsettransput(), name = "the put mode", allowed = kStateOnly; break;
             case 2: {
                 const int16_t x2 = in.i16(), y2 = in.i16();
                 std::vector<uint8_t> buf(get_size(x, y, x2, y2));
