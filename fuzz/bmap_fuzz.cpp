@@ -34,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     drawn.take(0);
     drawn.expect_same(before, 0, {Allowed::pixels}, "TWLbboxf");
     for (int o = 0; o < kPixels; ++o)
-        check(drawn.layer(0)[size_t(o)] == data[size_t(colour & 255) << 8 | before.layer(0)[size_t(o)]],
-              "TWLbboxf did not draw the map's entry");
+        if (drawn.layer(0)[size_t(o)] != data[size_t(colour & 255) << 8 | before.layer(0)[size_t(o)]])
+            fail("TWLbboxf did not draw the map's entry at offset " + std::to_string(o));
 
     check(TWLsavebmap("AGAIN.MAP") == 0, "TWLsavebmap failed");
     check(drive.read("AGAIN.MAP") == file.substr(0, 65536), "the saved map is not the one read");

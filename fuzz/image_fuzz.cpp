@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int16_t result = TWLloadimage(0, "PICTURE.IMG", palette.get());
     check(result >= 0 && result <= 3, "TWLloadimage gave " + std::to_string(result));
     loaded.take(0);
-    loaded.expect_same(before, 0, {Allowed::pixels}, "TWLloadimage");
+    // The file routines keep their own state (the byte read, the handler saved).
+    loaded.expect_same(before, 0, {.kind = Allowed::pixels, .sets_state = true}, "TWLloadimage");
     if (result != 0) return 0;
 
     const std::vector<uint8_t> picture(loaded.layer(0).begin(), loaded.layer(0).begin() + kPixels);
@@ -37,8 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
               "a saved picture loads back different in form " + std::to_string(form));
         if (form == 0) continue;
         for (int i = 0; i < 768; ++i)
-            check(again[size_t(i)] == (palette[size_t(i)] & 63),
-                  "a saved palette loads back different in form " + std::to_string(form));
+            if (again[size_t(i)] != (palette[size_t(i)] & 63))
+                fail("a saved palette loads back different in form " + std::to_string(form));
     }
     return 0;
 }

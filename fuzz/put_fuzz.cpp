@@ -94,9 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 after.take(4);
                 after.expect_same(before, dst, allowed, "TWLcopybox");
                 for (int o = 0; compared && o < kPixels; ++o)
-                    check(after.layer(dst)[size_t(o)] == after.layer(4)[size_t(o)],
-                          "TWLcopybox differs from TWLget then TWLput at x " + std::to_string(o % kWidth) + ", y " +
-                              std::to_string(o / kWidth));
+                    if (after.layer(dst)[size_t(o)] != after.layer(4)[size_t(o)])
+                        fail("TWLcopybox differs from TWLget then TWLput at x " + std::to_string(o % kWidth) + ", y " +
+                             std::to_string(o / kWidth));
                 std::swap(before, after);
                 continue;
             }
