@@ -6,8 +6,13 @@
 #pragma once
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include <tarnwell/tarnwell.hpp>
@@ -19,6 +24,29 @@ struct BoundMachine {
     pc::Machine machine;
     twl::Program program{machine};
     BoundMachine() { TWLinit(4, 0); }
+};
+
+// A machine with four off-screen layers whose drive C: is a fresh temporary
+// folder, removed with it.
+struct DiskMachine {
+    std::string dir;
+    std::unique_ptr<pc::Machine> machine;
+    std::unique_ptr<twl::Program> program;
+
+    explicit DiskMachine(std::string prefix) {
+        prefix += "XXXXXX";
+        dir = mkdtemp(prefix.data());
+        pc::MachineConfig cfg;
+        cfg.disk.drives = {pc::DriveConfig{'C', dir}};
+        machine = std::make_unique<pc::Machine>(cfg);
+        program = std::make_unique<twl::Program>(*machine);
+        TWLinit(4, 0);
+    }
+    ~DiskMachine() {
+        program.reset();
+        machine.reset();
+        std::filesystem::remove_all(dir);
+    }
 };
 
 // Source and destination apart by a distance that is not a power of two, as

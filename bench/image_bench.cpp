@@ -3,8 +3,6 @@
 // host stdio, and memcpy of the same size.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -13,32 +11,18 @@
 
 #include <tarnwell/tarnwell.hpp>
 
+#include "common.h"
 #include "core/resolver.h"
 
 namespace {
 
-struct Bound {
-    std::string dir;
-    std::unique_ptr<pc::Machine> machine;
-    std::unique_ptr<twl::Program> program;
+struct Bound : bench::DiskMachine {
     std::vector<uint8_t> palette = std::vector<uint8_t>(768);
-    Bound() {
-        char tmpl[] = "/tmp/twl_image_bench_XXXXXX";
-        dir = mkdtemp(tmpl);
-        pc::MachineConfig cfg;
-        cfg.disk.drives = {pc::DriveConfig{'C', dir}};
-        machine = std::make_unique<pc::Machine>(cfg);
-        program = std::make_unique<twl::Program>(*machine);
-        TWLinit(4, 0);
+    Bound() : DiskMachine("/tmp/twl_image_bench_") {
         uint8_t* p = twl::resolve_layer(1);
         // A picture of short runs and lone pixels, as a drawn title has.
         for (int i = 0; i < 64000; ++i) p[i] = uint8_t((i / 3) * 7 + (i / 320) % 5);
         for (int i = 0; i < 768; ++i) palette[i] = uint8_t(i % 64);
-    }
-    ~Bound() {
-        program.reset();
-        machine.reset();
-        std::filesystem::remove_all(dir);
     }
 };
 

@@ -1,5 +1,6 @@
 # The browser build of a program: `NAME.js` + `NAME.wasm` + `NAME.data` (the
-# data folder preloaded as drive C:) + the page, in the build folder's `web/`;
+# data folder preloaded as drive C:) + its page (`index.html` for TWLDEMO2,
+# `NAME.html` for the others), in the build folder's `web/`;
 # and `NAME-node.js`, the same program for node with the host's files, for
 # headless runs.
 #
@@ -22,6 +23,10 @@ function(twl_web_program target)
   set_target_properties(${target}-node PROPERTIES SUFFIX ".js")
   target_link_options(${target}-node PRIVATE ${common} -sNODERAWFS=1)
   set(TWL_WEB_PROGRAM ${target})
-  configure_file(${CMAKE_SOURCE_DIR}/host/web/page.html ${out}/index.html @ONLY)
+  set(page index.html)
+  if(NOT target STREQUAL twldemo2)
+    set(page ${target}.html)
+  endif()
+  configure_file(${CMAKE_SOURCE_DIR}/host/web/page.html ${out}/${page} @ONLY)
   configure_file(${CMAKE_SOURCE_DIR}/host/web/twl.js ${out}/twl.js COPYONLY)
 endfunction()

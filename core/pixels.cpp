@@ -56,6 +56,6 @@ const Kernel kCopyTransparent = pick_kernel();
 
 }  // namespace
 
-void copy_transparent(uint8_t* dst, const uint8_t* src, size_t n) { kCopyTransparent(dst, src, n); }
+void copy_transparent_long(uint8_t* dst, const uint8_t* src, size_t n) { kCopyTransparent(dst, src, n); }
 
 }  // namespace twl

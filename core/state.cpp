@@ -81,12 +81,16 @@ State::State() {
     fill_pcx_header(pcx_header);
     fill_scan_tables(scan_plain, scan_shifted);
     std::memcpy(default_pointer, kArrow, sizeof default_pointer);
+    // The card's first passes play these before any block was mixed: silence.
+    std::memset(dma_space, 0x80, sizeof dma_space);
+    std::memset(next_block, 0x80, sizeof next_block);
     // Entry (s, v) = 128 + (s - 128) * v / 31, rounded to nearest.
     for (int s = 0; s < 256; ++s)
         for (int v = 0; v < 32; ++v) {
             int n = (s - 128) * v;
             int q = n >= 0 ? (2 * n + 31) / 62 : -((-2 * n + 31) / 62);
             volume_table[s * 32 + v] = uint8_t(128 + q);
+            volume_columns[v][s] = int16_t(q);
         }
     for (int i = 0; i < 256; ++i) cosine[i] = int16_t(std::lround(256.0 * std::cos(2.0 * M_PI * i / 256.0)));
 }

@@ -94,7 +94,7 @@ struct State {
     uint8_t time_constant = 0xA5;
     uint16_t voice_count = 8;
     uint16_t prev_sound_seg = 0, prev_sound_off = 0;
-    uint8_t dma_space[512] = {};  // the card plays 256 bytes of it, not crossing 64 KiB
+    uint8_t dma_space[512];       // the card plays 256 bytes of it, not crossing 64 KiB; starts silent
 
     // Sound slots, voices and mixing.
     uint8_t slot_count = 0;
@@ -104,8 +104,9 @@ struct State {
     uint8_t active_voices = 0;
     uint8_t sound_paused = 0;
     int16_t mix_accumulator[256] = {};
-    uint8_t next_block[256] = {};
+    uint8_t next_block[256];      // starts silent (80h)
     uint8_t volume_table[256 * 32];
+    int16_t volume_columns[32][256];  // the volume table by volume, less 128: what a sample adds to the mix
 
     // Triangles and rotation.
     int16_t edge_tables[4][200] = {};

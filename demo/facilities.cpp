@@ -1,16 +1,15 @@
 #include "demo/facilities.h"
 
+#include <cmath>
 #include <random>
 
 #include "core/state.h"
+#include "demo/program_state.h"
 
 namespace twl_demo {
 
 namespace {
-std::minstd_rand& generator() {
-    static std::minstd_rand gen(1);
-    return gen;
-}
+std::minstd_rand& generator() { return program_state().random; }
 }  // namespace
 
 std::string inkey() {
@@ -31,6 +30,8 @@ std::string wait_key() {
 }
 
 double rnd() { return std::uniform_real_distribution<double>(0.0, 1.0)(generator()); }
+
+int16_t random_below(int k) { return int16_t(std::floor(rnd() * k)); }
 
 // The clock is mixed into the generator's state rather than replacing it, as
 // a BASIC runtime's RANDOMIZE does: re-seeding again within one clock tick
@@ -57,5 +58,7 @@ int32_t read_file(std::string_view name, uint8_t* buffer, uint16_t count) {
     disk.close_file(opened.value);
     return r ? r.value : -1;
 }
+
+void port_out(uint16_t port, uint8_t value) { twl::machine().out(port, value); }
 
 }  // namespace twl_demo

@@ -1,6 +1,6 @@
 // The demonstration program's general facilities, in the manner of a BASIC
 // runtime: keys without waiting, random numbers, the clock, text output,
-// raw file reads.
+// raw file reads, port output.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -18,6 +18,8 @@ std::string inkey();
 std::string wait_key();
 // Pseudo-random number in [0, 1).
 double rnd();
+// floor(rnd() * k): a random whole number in [0, k) for k > 0.
+int16_t random_below(int k);
 // Re-seeds the generator from the clock, mixed with its present state.
 void randomize();
 // Seconds since midnight, in steps of the 18.2 Hz tick; keeps counting past
@@ -30,5 +32,7 @@ void print_line(std::string_view text);
 // only) into `buffer`: the number of bytes read, or -1 when the file cannot
 // be opened or read.
 int32_t read_file(std::string_view name, uint8_t* buffer, uint16_t count);
+// Writes a byte to an I/O port of the machine.
+void port_out(uint16_t port, uint8_t value);
 
 }  // namespace twl_demo

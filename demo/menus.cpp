@@ -4,10 +4,15 @@
 
 #include "demo/caption.h"
 #include "demo/facilities.h"
+#include "demo/scene_blend.h"
+#include "demo/scene_clip.h"
+#include "demo/scene_gouraud.h"
 #include "demo/scene_joystick.h"
 #include "demo/scene_keyboard.h"
 #include "demo/scene_mouse.h"
+#include "demo/scene_scroll.h"
 #include "demo/scene_speed.h"
+#include "demo/scene_sprites.h"
 #include "demo/scene_text.h"
 #include "demo/title.h"
 
@@ -19,12 +24,12 @@ constexpr int16_t kPlainColour = 180, kHighlightColour = 220;
 
 // Each submenu's last entry goes back to the main menu.
 constexpr MenuEntry kGraphical[] = {
-    {"Sprite Handling", nullptr},
-    {"Scrolling & Palette", nullptr},
+    {"Sprite Handling", scene_sprites},
+    {"Scrolling & Palette", scene_scroll},
     {"Text/Font & Primitives", scene_text},
-    {"Clipping", nullptr},
-    {"Blender Maps", nullptr},
-    {"Gouraud Triangles", nullptr},
+    {"Clipping", scene_clip},
+    {"Blender Maps", scene_blend},
+    {"Gouraud Triangles", scene_gouraud},
     {"Return to Main", nullptr},
 };
 

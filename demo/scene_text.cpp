@@ -1,12 +1,12 @@
 #include "demo/scene_text.h"
 
 #include <array>
-#include <cmath>
 
 #include <tarnwell/tarnwell.hpp>
 
 #include "demo/caption.h"
 #include "demo/facilities.h"
+#include "demo/program_state.h"
 #include "demo/title.h"
 
 namespace twl_demo {
@@ -16,17 +16,9 @@ namespace {
 constexpr int16_t kTextColour = 220, kHeadingColour = 230;
 constexpr uint16_t kFontBytes = 2305;
 
-// floor(r * k) of a fresh random number r.
-int16_t random_below(int k) { return int16_t(std::floor(rnd() * k)); }
 int16_t random_x() { return random_below(319); }
 int16_t random_y() { return int16_t(random_below(170) + 29); }
 int16_t random_colour() { return random_below(63); }
-
-// The font buffer: program-wide, refilled from the file on each visit.
-std::array<uint8_t, kFontBytes>& font_buffer() {
-    static std::array<uint8_t, kFontBytes> font{};
-    return font;
-}
 
 // A screen of figures on layer 2 under its heading, shown, then a key.
 template <typename Draw>
@@ -51,7 +43,7 @@ void scene_text() {
 
     // The font is read, never created; a missing or short file keeps the
     // default font for the next two captions.
-    std::array<uint8_t, kFontBytes>& font = font_buffer();
+    std::array<uint8_t, kFontBytes>& font = program_state().font;
     if (read_file("hitech.fnt", font.data(), kFontBytes) == kFontBytes) TWLsetfont(font.data());
     caption(0, "Totaly custom fonts !", 120, 0, kTextColour);
     caption(0, "Bold Custom fonts !", 140, 2, kTextColour);

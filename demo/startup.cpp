@@ -7,6 +7,7 @@
 #include "core/state.h"
 #include "demo/facilities.h"
 #include "demo/menus.h"
+#include "demo/program_state.h"
 
 namespace twl_demo {
 
@@ -28,6 +29,7 @@ const char* bmap_message(int16_t code) {
 }  // namespace
 
 void program() {
+    ProgramRun run;
     cls();
     int16_t code = TWLinit(4, 0);
     std::string line1 = init_message(code);

@@ -1,15 +1,14 @@
 #include "demo/title.h"
 
-#include <array>
+#include <algorithm>
 
 #include <tarnwell/tarnwell.hpp>
 
+#include "demo/program_state.h"
+
 namespace twl_demo {
 
-uint8_t* title_palette() {
-    static std::array<uint8_t, 768> palette{};
-    return palette.data();
-}
+uint8_t* title_palette() { return program_state().title_palette.data(); }
 
 void show_title() {
     uint8_t* palette = title_palette();

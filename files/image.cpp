@@ -2,6 +2,8 @@
 // dump, and the two routines around the format readers and writers.
 #include <tarnwell/files.h>
 
+#include <algorithm>
+
 #include "core/critical_guard.h"
 #include "core/state.h"
 #include "core/resolver.h"
@@ -9,54 +11,46 @@
 
 namespace twl {
 
-bool skip_bytes(ImageFile& f, int n) {
-    uint8_t b;
-    for (; n > 0; --n)
-        if (f.read_byte(b) != ImageFile::Io::kOk) return false;
-    return true;
-}
-
 namespace {
 
-using Io = ImageFile::Io;
 enum Form { kDump, kBmp, kPcx, kUnknown };
 
-// Reads the seven signature bytes one at a time, counting matches against
-// each header; 2 on a failed read, 3 when the file ends first.
-int16_t read_signature(ImageFile& f, Form& form) {
+// The seven signature bytes, matched against each header; 2 on a failed
+// read, 3 when the file ends first.
+int16_t read_signature(BlockReader& in, Form& form) {
+    const size_t n = in.fill(kSignatureBytes);
+    if (n > 0) state().file_byte = in.cur[std::min<size_t>(n, kSignatureBytes) - 1];
+    if (n < kSignatureBytes) return in.failed() ? 2 : 3;
     const State& s = state();
     const uint8_t* signatures[3] = {s.dump_header, s.bmp_header, s.pcx_header};
-    int matches[3] = {};
-    for (int i = 0; i < kSignatureBytes; ++i) {
-        uint8_t b;
-        Io io = f.read_byte(b);
-        if (io != Io::kOk) return io == Io::kFailed ? 2 : 3;
-        for (int k = 0; k < 3; ++k) matches[k] += signatures[k][i] == b;
-    }
     form = kUnknown;
     for (int k = 0; k < 3 && form == kUnknown; ++k)
-        if (matches[k] == kSignatureBytes) form = Form(k);
+        if (std::equal(in.cur, in.cur + kSignatureBytes, signatures[k])) form = Form(k);
+    in.cur += kSignatureBytes;
     return 0;
 }
 
 int16_t load(ImageFile& f, uint8_t* pixels, uint8_t* palette) {
+    BlockReader in(f);
     Form form;
-    if (int16_t r = read_signature(f, form)) return r;
+    if (int16_t r = read_signature(in, form)) return r;
     switch (form) {
-        case kDump: return f.read(pixels, kPictureBytes) == Io::kOk ? 0 : 2;
-        case kBmp: return load_bmp(f, pixels, palette);
-        case kPcx: return load_pcx(f, pixels, palette);
+        case kDump: return in.take(pixels, kPictureBytes) == kPictureBytes ? 0 : 2;
+        case kBmp: return load_bmp(in, pixels, palette);
+        case kPcx: return load_pcx(in, pixels, palette);
         default: return 3;
     }
 }
 
 int16_t save(ImageFile& f, const uint8_t* pixels, const uint8_t* palette, int16_t format) {
+    BlockWriter out(f);
     switch (format) {
-        case 0:
-            if (f.write(state().dump_header, kSignatureBytes) != Io::kOk) return 2;
-            return f.write(pixels, kPictureBytes) == Io::kOk ? 0 : 2;
-        case 1: return save_bmp(f, pixels, palette);
-        default: return save_pcx(f, pixels, palette);
+        case 0:  // header and pixels are blocks: the transfer byte is not used
+            out.put(state().dump_header, kSignatureBytes);
+            out.put(pixels, kPictureBytes);
+            return out.finish() ? 0 : 2;
+        case 1: return save_bmp(out, pixels, palette);
+        default: return save_pcx(out, pixels, palette);
     }
 }
 

@@ -1,5 +1,8 @@
 // PCX: 128-byte header, run-length pixels as one stream, marker 12 and a
 // 768-byte palette of 8-bit components.
+#include <algorithm>
+#include <cstring>
+
 #include "core/state.h"
 #include "files/image_formats.h"
 
@@ -11,36 +14,68 @@ constexpr int kRowBytes = 320;
 constexpr int kMaxRun = 63;
 constexpr uint8_t kRunFlag = 0xC0;
 constexpr uint8_t kPaletteMarker = 12;
-using Io = ImageFile::Io;
-}  // namespace
 
-int16_t load_pcx(ImageFile& f, uint8_t* pixels, uint8_t* palette) {
-    if (!skip_bytes(f, kHeaderBytes - kSignatureBytes)) return 2;
-    int filled = 0;
-    while (filled < kPictureBytes) {
-        uint8_t b;
-        if (f.read_byte(b) != Io::kOk) return 2;
-        if (b < kRunFlag) {
-            pixels[filled++] = b;
-            continue;
+// Decodes the run-length stream into pixels[0..64000) from in; false when
+// the file ends or fails first, with every whole step before that stored.
+// `last` is the last byte taken from the file.
+bool decode_runs(BlockReader& in, uint8_t* pixels, uint8_t& last) {
+    uint8_t* out = pixels;
+    uint8_t* const out_end = pixels + kPictureBytes;
+    while (out < out_end) {
+        // A step takes one or two bytes: run while two are at hand.
+        const uint8_t* p = in.cur;
+        while (p + 1 < in.end && out < out_end) {
+            const uint8_t b = *p;
+            if (b < kRunFlag) {
+                *out++ = b;
+                ++p;
+                continue;
+            }
+            const size_t count = std::min(size_t(b - kRunFlag), size_t(out_end - out));
+            std::memset(out, p[1], count);
+            out += count;
+            p += 2;
         }
-        uint8_t colour;
-        if (f.read_byte(colour) != Io::kOk) return 2;
-        int count = b - kRunFlag;
-        if (count > kPictureBytes - filled) count = kPictureBytes - filled;
-        for (uint8_t* p = pixels + filled; count > 0; --count, ++filled) *p++ = colour;
+        if (p > in.cur) last = p[-1];
+        in.cur = p;
+        if (out == out_end) break;
+        if (in.fill(2) >= 2) continue;
+        // The file ends here: a last lone pixel is still stored, a run byte
+        // without its colour is not.
+        if (in.fill(1) == 1) {
+            last = *in.cur;
+            if (last < kRunFlag) *out++ = *in.cur++;
+            else in.cur++;
+        }
+        if (out == out_end) break;
+        return false;
     }
-    if (!skip_bytes(f, 1)) return 2;  // the palette marker, not tested
-    for (int i = 0; i < 768; ++i) {
-        uint8_t b;
-        if (f.read_byte(b) != Io::kOk) return 2;
-        palette[i] = uint8_t(b >> 2);
-    }
-    return 0;
+    return true;
 }
 
-int16_t save_pcx(ImageFile& f, const uint8_t* pixels, const uint8_t* palette) {
-    if (f.write(state().pcx_header, kHeaderBytes) != Io::kOk) return 2;
+}  // namespace
+
+int16_t load_pcx(BlockReader& in, uint8_t* pixels, uint8_t* palette) {
+    constexpr size_t kHeaderLeft = kHeaderBytes - kSignatureBytes;
+    size_t n = std::min(in.fill(kHeaderLeft), kHeaderLeft);
+    if (n > 0) state().file_byte = in.cur[n - 1];
+    if (n < kHeaderLeft) return 2;
+    in.cur += kHeaderLeft;
+    uint8_t last = state().file_byte;
+    const bool whole = decode_runs(in, pixels, last);
+    state().file_byte = last;
+    if (!whole) return 2;
+    // The palette marker (not tested), then the palette, stored as far as
+    // the file has it.
+    n = std::min(in.fill(769), size_t(769));
+    for (size_t i = 1; i < n; ++i) palette[i - 1] = uint8_t(in.cur[i] >> 2);
+    if (n > 0) state().file_byte = in.cur[n - 1];
+    in.cur += n;
+    return n == 769 ? 0 : 2;
+}
+
+int16_t save_pcx(BlockWriter& out, const uint8_t* pixels, const uint8_t* palette) {
+    out.put(state().pcx_header, kHeaderBytes);
     // Runs never cross a row, but a row's last pixel is compared with the
     // next row's first; a run's last pixel is examined again as the start of
     // the next step, so a run of n pixels is written as n - 1 plus one.
@@ -52,19 +87,23 @@ int16_t save_pcx(ImageFile& f, const uint8_t* pixels, const uint8_t* palette) {
             while (x + k < kRowBytes && k < kMaxRun && i + k + 1 < kPictureBytes && pixels[i + k] == pixels[i + k + 1]) ++k;
             const uint8_t colour = pixels[i];
             if (k >= 1) {
-                if (f.write_byte(uint8_t(kRunFlag + k)) != Io::kOk || f.write_byte(colour) != Io::kOk) return 2;
+                out.byte(uint8_t(kRunFlag + k));
+                out.byte(colour);
                 x += k;
             } else {
-                if (colour >= 64 && f.write_byte(kRunFlag + 1) != Io::kOk) return 2;
-                if (f.write_byte(colour) != Io::kOk) return 2;
+                if (colour >= 64) out.byte(kRunFlag + 1);
+                out.byte(colour);
                 x += 1;
             }
         }
     }
-    if (f.write_byte(kPaletteMarker) != Io::kOk) return 2;
-    for (int i = 0; i < 768; ++i)
-        if (f.write_byte(uint8_t(palette[i] << 2)) != Io::kOk) return 2;
-    return 0;
+    out.byte(kPaletteMarker);
+    for (int i = 0; i < 768; ++i) out.byte(uint8_t(palette[i] << 2));
+    const bool ok = out.finish();
+    // Everything behind the header went one byte at a time.
+    if (ok) state().file_byte = uint8_t(palette[767] << 2);
+    else if (out.failed_at() >= size_t(kHeaderBytes)) state().file_byte = out.failed_byte();
+    return ok ? 0 : 2;
 }
 
 }  // namespace twl

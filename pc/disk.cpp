@@ -78,7 +78,7 @@ bool Disk::device_ready(Drive& d, bool writing) {
     }
 }
 
-std::vector<Disk::Entry> Disk::list(const Drive& d, const fs::path& dir, bool with_dots) {
+std::vector<Disk::Entry> Disk::list(const Drive& d, const fs::path& dir, bool with_dots, bool with_details) {
     std::vector<Entry> out;
     std::error_code ec;
     if (with_dots) {
@@ -86,26 +86,33 @@ std::vector<Disk::Entry> Disk::list(const Drive& d, const fs::path& dir, bool wi
         out.push_back({".", dir, kAttrDirectory, 0, t});
         out.push_back({"..", dir.parent_path(), kAttrDirectory, 0, t});
     }
+    // The entry type read with the names tells symbolic links apart without
+    // a call per entry.
+    std::vector<std::pair<std::string, bool>> listed;  // name, a symbolic link
+    for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        std::error_code link_ec;
+        listed.emplace_back(it->path().filename().string(), it->is_symlink(link_ec));
+    }
+    std::sort(listed.begin(), listed.end());
     std::vector<std::string> names;
-    for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
-        names.push_back(it->path().filename().string());
-    std::sort(names.begin(), names.end());
+    for (auto& l : listed) names.push_back(l.first);
     std::vector<std::string> shorts = disk_names::short_names(names);
     std::vector<Entry> found;
     for (size_t i = 0; i < names.size(); ++i) {
         fs::path p = dir / names[i];
-        if (fs::is_symlink(fs::symlink_status(p, ec))) {
+        if (listed[i].second) {
             fs::path target = fs::canonical(p, ec);
             if (ec || !inside(d.root, target)) continue;
         }
         fs::file_status s = fs::status(p, ec);
         if (ec || !(fs::is_directory(s) || fs::is_regular_file(s))) continue;
-        Entry e{shorts[i], p, 0, 0, fs::last_write_time(p, ec)};
+        Entry e{shorts[i], p, 0, 0, {}};
+        if (with_details) e.time = fs::last_write_time(p, ec);
         if (fs::is_directory(s)) {
             e.attr = kAttrDirectory;
         } else {
             e.attr = kAttrArchive;
-            e.size = uint32_t(std::min<uintmax_t>(fs::file_size(p, ec), 0xFFFFFFFFu));
+            if (with_details) e.size = uint32_t(std::min<uintmax_t>(fs::file_size(p, ec), 0xFFFFFFFFu));
         }
         if ((s.permissions() & fs::perms::owner_write) == fs::perms::none) e.attr |= kAttrReadOnly;
         if (names[i][0] == '.') e.attr |= kAttrHidden;
@@ -114,6 +121,27 @@ std::vector<Disk::Entry> Disk::list(const Drive& d, const fs::path& dir, bool wi
     std::sort(found.begin(), found.end(), [](const Entry& a, const Entry& b) { return a.dos < b.dos; });
     out.insert(out.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
     return out;
+}
+
+// The entry DOS calls `dos` (a normalized name) in a folder. A host entry
+// spelt exactly so owns that name: names that fit 8.3 are given out before
+// shortened ones, in host-name order, and the upper-case spelling sorts
+// before every other spelling of the same name. Such an entry (files made
+// through DOS are) is found with one look at it; anything else, symbolic
+// links included, is looked up in the folder's listing.
+std::optional<Disk::Entry> Disk::find_entry(const Drive& d, const fs::path& dir, const std::string& dos) {
+    std::error_code ec;
+    fs::path p = dir / dos;
+    const fs::file_status s = fs::symlink_status(p, ec);
+    if (!ec && (fs::is_regular_file(s) || fs::is_directory(s))) {
+        Entry e{dos, std::move(p), fs::is_directory(s) ? uint8_t(kAttrDirectory) : uint8_t(kAttrArchive), 0, {}};
+        if ((s.permissions() & fs::perms::owner_write) == fs::perms::none) e.attr |= kAttrReadOnly;
+        return e;
+    }
+    std::vector<Entry> entries = list(d, dir, false, false);
+    auto it = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.dos == dos; });
+    if (it == entries.end()) return std::nullopt;
+    return std::move(*it);
 }
 
 // Takes `path` apart and walks its folders on the host. With `want_parent`
@@ -164,10 +192,9 @@ uint16_t Disk::resolve(const char* path, bool want_parent, bool writing, Resolve
 
     fs::path dir = d->root;
     for (const std::string& part : parts) {
-        std::vector<Entry> entries = list(*d, dir, false);
-        auto it = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.dos == part; });
-        if (it == entries.end() || !(it->attr & kAttrDirectory)) return kDosPathNotFound;
-        dir = it->host;
+        std::optional<Entry> e = find_entry(*d, dir, part);
+        if (!e || !(e->attr & kAttrDirectory)) return kDosPathNotFound;
+        dir = e->host;
     }
     out.dos_dir = std::move(parts);
     out.dir = std::move(dir);
@@ -185,12 +212,11 @@ DosResult Disk::open_host(const Resolved& r, uint8_t mode, bool create) {
     if (r.last == "." || r.last == "..") return {true, kDosAccessDenied};
     auto name = disk_names::normalize(r.last);
     if (!name) return {true, r.last.empty() ? kDosPathNotFound : kDosFileNotFound};
-    std::vector<Entry> entries = list(drives_[r.drive], r.dir, false);
-    auto it = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.dos == *name; });
+    std::optional<Entry> found = find_entry(drives_[r.drive], r.dir, *name);
     fs::path host;
-    if (it != entries.end()) {
-        if ((it->attr & kAttrDirectory) || ((it->attr & kAttrReadOnly) && mode != 0)) return {true, kDosAccessDenied};
-        host = it->host;
+    if (found) {
+        if ((found->attr & kAttrDirectory) || ((found->attr & kAttrReadOnly) && mode != 0)) return {true, kDosAccessDenied};
+        host = found->host;
     } else if (create) {
         host = r.dir / *name;  // new files get their DOS name, upper case
     } else {
@@ -199,6 +225,7 @@ DosResult Disk::open_host(const Resolved& r, uint8_t mode, bool create) {
     std::FILE* f = std::fopen(host.c_str(), create ? "w+b" : mode == 0 ? "rb" : "r+b");
     if (!f) return {true, kDosAccessDenied};
     auto of = std::make_unique<OpenFile>();
+    std::setvbuf(f, of->buffer, _IOFBF, sizeof of->buffer);  // a buffer of our own: no size query of the file
     of->f = f;
     of->host = host;
     of->drive = r.drive;

@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -139,7 +140,10 @@ private:
     Drive* drive_by_number(int number);
     bool device_ready(Drive& d, bool writing);
     uint16_t resolve(const char* path, bool want_parent, bool writing, Resolved& out);
-    std::vector<Entry> list(const Drive& d, const std::filesystem::path& dir, bool with_dots);
+    // The folder's entries as DOS sees them; their times and sizes only
+    // `with_details` (a search wants them, a name lookup does not).
+    std::vector<Entry> list(const Drive& d, const std::filesystem::path& dir, bool with_dots, bool with_details);
+    std::optional<Entry> find_entry(const Drive& d, const std::filesystem::path& dir, const std::string& dos);
     OpenFile* file(uint16_t handle);
     DosResult usable_file(uint16_t handle, bool writing, OpenFile*& of);
     DosResult open_host(const Resolved& r, uint8_t mode, bool truncate);

@@ -31,6 +31,7 @@ struct Disk::Entry {
 };
 
 struct Disk::OpenFile {
+    char buffer[BUFSIZ];             // the host stream's buffer
     std::FILE* f = nullptr;
     std::filesystem::path host;
     int drive = 0;

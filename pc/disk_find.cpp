@@ -90,7 +90,7 @@ DosResult Disk::search(uint8_t* rec) {
     std::memcpy(tmpl.data(), rec + 1, 11);
     uint8_t asked = rec[12];
     const fs::path& dir = searched_[id].second;
-    std::vector<Entry> entries = list(*d, dir, dir != d->root);
+    std::vector<Entry> entries = list(*d, dir, dir != d->root, true);
     for (size_t i = uint16_t(rec[13] | rec[14] << 8); i < entries.size(); ++i) {
         const Entry& e = entries[i];
         if (asked == kAttrVolume || !allowed(e.attr, asked) || !disk_names::matches(tmpl, e.dos)) continue;

@@ -1,6 +1,7 @@
 // What a host front end sees of the machine: finished frames at each retrace,
 // and a chance to feed input in.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "pc/clock.h"
@@ -20,6 +21,17 @@ struct Frame {
     uint8_t cursor_row = 0, cursor_col = 0;
 };
 
+// Bytes the sound card played: 8-bit unsigned mono, one per `period`, the
+// first at `time`. `master_volume` is the mixer's master volume register
+// (22h: left in the high nibble, right in the low).
+struct AudioBlock {
+    const uint8_t* samples = nullptr;
+    size_t count = 0;
+    Nanos time{0};
+    Nanos period{0};
+    uint8_t master_volume = 0xFF;
+};
+
 class FrontEnd {
 public:
     virtual ~FrontEnd() = default;
@@ -28,6 +40,8 @@ public:
     // Called often at safe points: queue host input into the machine's devices,
     // or call Machine::power_off() when the user closed the window.
     virtual void pump(Machine&) {}
+    // Called with every stretch of sound the card played, in order.
+    virtual void audio(const AudioBlock&) {}
 };
 
 }  // namespace pc

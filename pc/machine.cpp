@@ -19,7 +19,8 @@ Machine::Machine(MachineConfig cfg)
       dos_(cfg_.dos),
       disk_(cfg_.disk),
       mouse_(cfg_.mouse),
-      gameport_(cfg_.gameport) {
+      gameport_(cfg_.gameport),
+      sound_blaster_(cfg_.sound) {
     for (int n = 0; n < 256; ++n) memory_.set_vector(uint8_t(n), kIretStub);
     pic_.attach(*this);
     vga_.attach(*this);
@@ -30,6 +31,9 @@ Machine::Machine(MachineConfig cfg)
     disk_.attach(*this);
     mouse_.attach(*this);
     gameport_.attach(*this);
+    // Sound.
+    dma_.attach(*this);
+    if (cfg_.sound.present) sound_blaster_.attach(*this);
 }
 
 bool Machine::call(FarAddr at, Regs& r) {
@@ -106,8 +110,10 @@ void Machine::safe_point() {
     next_safe_point_ = earliest_event();
 }
 
-Nanos Machine::earliest_event() const {
-    Nanos t = std::min(next_frame_time_, next_pump_);
+Nanos Machine::earliest_event() const { return std::min({next_frame_time_, next_pump_, next_device_event()}); }
+
+Nanos Machine::next_device_event() const {
+    Nanos t = kNever;
     for (const Device* d : devices_) t = std::min(t, d->next_event());
     return t;
 }

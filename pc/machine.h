@@ -21,6 +21,7 @@
 #include "pc/cpu.h"
 #include "pc/device.h"
 #include "pc/disk.h"
+#include "pc/dma.h"
 #include "pc/dos.h"
 #include "pc/ems.h"
 #include "pc/frontend.h"
@@ -31,6 +32,7 @@
 #include "pc/pic.h"
 #include "pc/ports.h"
 #include "pc/regs.h"
+#include "pc/soundblaster.h"
 #include "pc/vga.h"
 
 namespace pc {
@@ -43,6 +45,8 @@ struct MachineConfig {
     // Input devices: the mouse driver and the game port.
     MouseConfig mouse;
     GamePortConfig gameport;
+    // Sound: the card (its base port, IRQ, DMA channel, DSP version, or none).
+    SoundBlasterConfig sound;
     bool virtual_time = true;
 };
 
@@ -76,6 +80,9 @@ public:
     // Input devices.
     Mouse& mouse() { return mouse_; }
     GamePort& gameport() { return gameport_; }
+    // Sound: the DMA controller and the sound card.
+    Dma& dma() { return dma_; }
+    SoundBlaster& sound_blaster() { return sound_blaster_; }
 
     // Port I/O: one bus access each.
     uint8_t in(uint16_t port) {
@@ -104,6 +111,8 @@ public:
     void schedule(Nanos t) {
         if (t < next_safe_point_) next_safe_point_ = t;
     }
+    // The earliest of the devices' next events (kNever when none waits).
+    Nanos next_device_event() const;
 
     // CLI / STI / PUSHF's IF bit.
     void cli() { if_ = false; }
@@ -119,6 +128,7 @@ public:
     void interrupt(uint8_t n, Regs& r);
 
     void set_front_end(FrontEnd* fe) { front_end_ = fe; }
+    FrontEnd* front_end() const { return front_end_; }
     // Hands every retrace start passed since the last one to the front end.
     void present_due_frames();
     uint64_t frames_presented() const { return frames_presented_; }
@@ -157,6 +167,9 @@ private:
     // Input devices.
     Mouse mouse_;
     GamePort gameport_;
+    // Sound.
+    Dma dma_;
+    SoundBlaster sound_blaster_;
 
     std::vector<Device*> devices_;
     std::unordered_map<uint32_t, Code> code_;

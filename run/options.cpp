@@ -1,6 +1,7 @@
 #include "run/options.h"
 
 #include <charconv>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -18,6 +19,7 @@ std::string usage(const std::string& name) {
     "  --script-text TEXT    the script itself, lines separated by ';'\n"
     "  --frames N            headless: stop after N frames (default 42000, 0: no limit)\n"
     "  --hashes FILE         headless: write the hash of every frame to FILE\n"
+    "  --audio FILE          headless: write what the sound card played to FILE (WAV)\n"
     "  --capture-dir DIR     where captures, text dumps and screenshots go (default .)\n"
     "  --square-pixels       window: square pixels instead of the 4:3 picture\n"
     "  --fullscreen          window: start fullscreen (F11 or Alt+Enter toggles)\n"
@@ -30,6 +32,13 @@ std::string usage(const std::string& name) {
     "  --no-mouse            no mouse driver\n"
     "  --joysticks N         sticks on the game port, 0 to 2 (default 2)\n"
     "  --data DIR            host folder of drive C: (default: the demo's data folder)\n"
+    "  --no-sound            no sound card\n"
+    "  --sb-base HEX         the sound card's base port (default 220)\n"
+    "  --sb-irq N            its IRQ, 0..7 (default 7)\n"
+    "  --sb-dma N            its DMA channel, 0..3 (default 1)\n"
+    "  --sb-version X.YY     its DSP version, 1.00..4.99 (default 3.02)\n"
+    "  --blaster TEXT        the BLASTER variable (default: the card's settings,\n"
+    "                        e.g. A220 I7 D1 T4; none without a card)\n"
     "  --help                this text\n";
 }
 
@@ -60,12 +69,41 @@ pc::CpuModel cpu_model(const std::string& name) {
     bad("--cpu takes 8086, 286 or 386, not '" + name + "'");
 }
 
+uint16_t hex_port(const std::string& option, const std::string& text) {
+    unsigned v = 0;
+    auto [end, err] = std::from_chars(text.data(), text.data() + text.size(), v, 16);
+    if (text.empty() || err != std::errc() || end != text.data() + text.size() || v < 0x200 || v > 0x3F0 || v % 16)
+        bad(option + " needs a port from 200 to 3F0 (hex, a multiple of 10), not '" + text + "'");
+    return uint16_t(v);
+}
+
+// "3.02" -> 0302h.
+uint16_t dsp_version(const std::string& option, const std::string& text) {
+    size_t dot = text.find('.');
+    if (dot == text.npos || text.size() - dot != 3) bad(option + " needs a version such as 3.02, not '" + text + "'");
+    uint16_t major = uint16_t(number(option, text.substr(0, dot), 4));
+    uint16_t minor = uint16_t(number(option, text.substr(dot + 1), 99));
+    if (major < 1) bad(option + " needs a version from 1.00 to 4.99, not '" + text + "'");
+    return uint16_t(major << 8 | minor);
+}
+
+// What a machine's start-up files set for its card: "A220 I7 D1 T4" (T: 3
+// for DSP 2.x, 4 for 3.x, 6 for 4.x; 1 for 1.x).
+std::string blaster_for(const pc::SoundBlasterConfig& sb) {
+    int major = sb.version >> 8;
+    int type = major >= 4 ? 6 : major == 3 ? 4 : major == 2 ? 3 : 1;
+    char text[40];
+    std::snprintf(text, sizeof text, "A%X I%d D%d T%d", sb.base, sb.irq, sb.dma, type);
+    return text;
+}
+
 }  // namespace
 
 Options parse_options(const std::vector<std::string>& args, const std::string& default_data_dir) {
     Options o;
     bool frames_given = false, headless_only = false;
     std::string data_dir;
+    bool blaster_given = false;
     for (size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i], value;
         bool has_value = false;
@@ -104,10 +142,18 @@ Options parse_options(const std::vector<std::string>& args, const std::string& d
         else if (name == "--no-mouse") flag(), o.machine.mouse.installed = false;
         else if (name == "--joysticks") o.machine.gameport.sticks = int(number(name, arg(), 2));
         else if (name == "--data") data_dir = arg();
+        else if (name == "--audio") o.audio_file = arg(), headless_only = true;
+        else if (name == "--no-sound") flag(), o.machine.sound.present = false;
+        else if (name == "--sb-base") o.machine.sound.base = hex_port(name, arg());
+        else if (name == "--sb-irq") o.machine.sound.irq = uint8_t(number(name, arg(), 7));
+        else if (name == "--sb-dma") o.machine.sound.dma = uint8_t(number(name, arg(), 3));
+        else if (name == "--sb-version") o.machine.sound.version = dsp_version(name, arg());
+        else if (name == "--blaster") o.machine.dos.environment["BLASTER"] = arg(), blaster_given = true;
         else bad("unknown option '" + args[i] + "' (see --help)");
     }
     if (o.help) return o;
-    if (headless_only && !o.headless) bad("--script, --script-text, --frames and --hashes need --headless");
+    if (headless_only && !o.headless) bad("--script, --script-text, --frames, --hashes and --audio need --headless");
+    if (!blaster_given && o.machine.sound.present) o.machine.dos.environment["BLASTER"] = blaster_for(o.machine.sound);
     if (o.headless && !frames_given) o.frames = kDefaultHeadlessFrames;
     if (data_dir.empty()) data_dir = default_data_dir;
     if (!std::filesystem::is_directory(data_dir)) bad("the data folder " + data_dir + " does not exist");

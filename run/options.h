@@ -16,6 +16,7 @@ struct Options {
     std::string capture_dir = ".";
     uint64_t frames = 0;       // headless: stop after this many frames
     std::string hashes_file;   // headless: per-frame hashes written here
+    std::string audio_file;    // headless: what the sound card played, as a WAV
     bool square_pixels = false;
     bool fullscreen = false;
     std::string data_dir;      // host folder of drive C:

@@ -53,7 +53,7 @@ struct Run {
         const Options& o = options;
         std::unique_ptr<host::HeadlessFrontEnd> screen;
         try {
-            screen = std::make_unique<host::HeadlessFrontEnd>(o.script, host::HeadlessFrontEnd::Options{o.capture_dir, o.frames});
+            screen = std::make_unique<host::HeadlessFrontEnd>(o.script, host::HeadlessFrontEnd::Options{o.capture_dir, o.frames, o.audio_file});
         } catch (const host::ScriptError& e) {
             fail(e.what());
             return 2;
@@ -68,6 +68,10 @@ struct Run {
         }
         if (!o.hashes_file.empty() && !screen->write_hashes(o.hashes_file)) {
             fail("cannot write " + o.hashes_file);
+            status = 1;
+        }
+        if (!screen->write_audio()) {
+            fail("cannot write " + o.audio_file);
             status = 1;
         }
         std::printf("frames %" PRIu64 "\n", screen->frame_count());

@@ -20,7 +20,7 @@ cd "$(dirname "$0")/.."
 
 jobs=2
 base_packages="cmake ninja-build g++ libsdl2-dev libgtest-dev libbenchmark-dev libpng-dev"
-test_packages="xvfb xdotool imagemagick"
+test_packages="xvfb xdotool imagemagick sox liballegro4-dev"
 web_packages="emscripten nodejs"
 browser_packages="chromium"
 fuzz_packages="cmake ninja-build clang libclang-rt-14-dev libpng-dev"

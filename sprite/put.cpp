@@ -26,7 +26,11 @@ void put_piece(uint8_t* layer, unsigned offset, const uint8_t* src, unsigned n) 
 using namespace twl;
 
 void TWLput(int16_t layer, int16_t x, int16_t y, const uint8_t* buffer) {
-    if (uint8_t* pixels = resolve_layer(layer)) walk_sprite(pixels, x, y, buffer, put_kernel());
+    uint8_t* pixels = resolve_layer(layer);
+    if (!pixels) return;
+    // The transparent rows inline: a small sprite's are a few blocks each.
+    if (state().put_mode == 0) walk_sprite(pixels, x, y, buffer, [](uint8_t* d, const uint8_t* s, size_t n) { copy_transparent(d, s, n); });
+    else walk_sprite(pixels, x, y, buffer, copy_opaque);
 }
 
 void TWLfput(int16_t layer, int16_t x, int16_t y, const uint8_t* buffer) {

@@ -143,6 +143,7 @@ TEST_F(DiskTest, HostNamesThatDoNotFitGetShortNames) {
               (Names{"A.TXT/32", "A~1.TXT/32", "INNER.TXT/32", "LONGFI~1.JPE/32", "PROFIL~1/34"}));
     EXPECT_EQ(read_all("SUB\\LONGFI~1.JPE"), "long");
     EXPECT_EQ(read_all("SUB\\A~1.TXT"), "lower");
+    EXPECT_EQ(read_all("sub\\a.txt"), "upper");  // the name belongs to the upper-case spelling
 }
 
 // ---- files ----

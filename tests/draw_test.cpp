@@ -433,6 +433,68 @@ TEST_F(DrawTest, TrianglesBeyondSixteenBitsStayExact) {
     EXPECT_EQ(spans().size(), 200u);
 }
 
+// Both triangles as the edge tables and the rows are described, position
+// by position in 64-bit arithmetic, onto a picture of 320 x 200.
+void reference_triangle(std::vector<uint8_t>& pic, int v[9], bool shaded, int l, int r, int t, int b) {
+    struct V {
+        int x, y, c;
+    } p[3] = {{v[0], v[1], v[2]}, {v[3], v[4], v[5]}, {v[6], v[7], v[8]}};
+    if (p[0].y > p[1].y) std::swap(p[0], p[1]);
+    if (p[0].y > p[2].y) std::swap(p[0], p[2]);
+    if (p[1].y > p[2].y) std::swap(p[1], p[2]);
+    std::vector<int64_t> lx(200, -32768), rx(200), lc(200), rc(200);
+    auto edge = [&](V a, V z, std::vector<int64_t>& xs, std::vector<int64_t>& cs, bool order) {
+        auto put = [&](int y, int64_t x, int64_t c) {
+            if (y < t || y > b) return;
+            xs[y] = int16_t(x), cs[y] = int16_t(c);
+            if (order && lx[y] >= rx[y]) std::swap(lx[y], rx[y]), std::swap(lc[y], rc[y]);
+        };
+        if (a.y == z.y) return put(a.y, a.x, a.c);
+        const int64_t xs_step = (int64_t(z.x) - a.x) * 65536 / (z.y - a.y), cs_step = (int64_t(z.c) - a.c) * 65536 / (z.y - a.y);
+        int64_t x = int64_t(a.x) * 65536, c = int64_t(a.c) * 65536;
+        for (int y = a.y; y <= z.y; ++y, x += xs_step, c += cs_step) put(y, x >> 16, c >> 16);
+    };
+    edge(p[0], p[1], lx, lc, false);
+    edge(p[1], p[2], lx, lc, false);
+    edge(p[0], p[2], rx, rc, true);
+    for (int y = t; y <= b; ++y) {
+        if (lx[y] == -32768) continue;
+        const int64_t step = (rc[y] - lc[y]) * 65536 / (rx[y] - lx[y] + 1);
+        int64_t c = lc[y] * 65536;
+        for (int64_t x = lx[y]; x <= rx[y]; ++x, c += step)
+            if (x >= l && x <= r) pic[size_t(y * 320 + x)] = shaded ? uint8_t(c >> 16) : uint8_t(v[2]);
+    }
+}
+
+TEST_F(DrawTest, TrianglesMatchTheRuleForRandomVerticesColoursAndClipBoxes) {
+    // Vertices near and far off the layer, so rows run from one pixel to far
+    // wider than the layer; colours near each other, a whole ramp apart or
+    // tens of thousands apart; clip boxes cutting every side.
+    std::mt19937 rng(21);
+    auto pick = [&](int lo, int hi) { return lo + int(rng() % unsigned(hi - lo + 1)); };
+    for (int i = 0; i < 400; ++i) {
+        const int reach = i % 4 == 3 ? 30000 : i % 4 == 2 ? 600 : 200;
+        int v[9];
+        for (int k = 0; k < 3; ++k) {
+            v[3 * k] = pick(160 - reach, 160 + reach);
+            v[3 * k + 1] = pick(100 - reach, 100 + reach);
+            v[3 * k + 2] = i % 3 == 0 ? pick(-32000, 32000) : i % 3 == 1 ? pick(0, 255) : pick(100, 104);
+        }
+        const int l = pick(0, 40), r = pick(280, 319), t = pick(0, 30), b = pick(170, 199);
+        const bool shaded = i & 1;
+        TWLsetclipbox(int16_t(l), int16_t(t), int16_t(r), int16_t(b));
+        clear();
+        std::vector<uint8_t> want(64000, 0);
+        reference_triangle(want, v, shaded, l, r, t, b);
+        if (shaded)
+            TWLgtri(1, int16_t(v[0]), int16_t(v[1]), int16_t(v[2]), int16_t(v[3]), int16_t(v[4]), int16_t(v[5]), int16_t(v[6]),
+                    int16_t(v[7]), int16_t(v[8]));
+        else
+            TWLtri(1, int16_t(v[0]), int16_t(v[1]), int16_t(v[3]), int16_t(v[4]), int16_t(v[6]), int16_t(v[7]), int16_t(v[2]));
+        ASSERT_TRUE(std::equal(want.begin(), want.end(), px())) << (shaded ? "gtri " : "tri ") << i;
+    }
+}
+
 // ---- Scrolling ----
 
 TEST_F(DrawTest, ScrollMovesOneLinearRunLeavingTheVacatedPixels) {

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "fixture.h"
@@ -407,6 +409,51 @@ TEST(FitScreen, IntegerScalesWithFourThirdsOption) {
         EXPECT_EQ(r.w, c.want.w) << at;
         EXPECT_EQ(r.h, c.want.h) << at;
     }
+}
+
+// ---- sound ----
+
+// Plays a rising ramp from a raw file for `frames` retraces with the
+// headless front end writing the card's output to `wav`.
+std::string played_wav(const fs::path& dir, int frames) {
+    std::string ramp;
+    for (int i = 0; i < 3000; ++i) ramp += char(i & 0xFF);
+    std::ofstream(dir / "RAMP.RAW", std::ios::binary) << ramp;
+    pc::MachineConfig cfg;
+    cfg.disk.drives = {pc::DriveConfig{'C', dir.string()}};
+    pc::Machine machine(cfg);
+    twl::Program program(machine);
+    host::HeadlessFrontEnd screen("", {"", 0, (dir / "OUT.WAV").string()});
+    machine.set_front_end(&screen);
+    EXPECT_EQ(TWLinit(0, 1), 0);
+    EXPECT_EQ(TWLinstallsound(4, 0x220, 7, 1), 0);
+    TWLsetfrequency(8000);
+    EXPECT_EQ(TWLloadrawsound(1, "RAMP.RAW", 0, 3000), 0);
+    TWLplaysound(1, 1, 1);
+    TWLwait(uint16_t(frames));
+    TWLclose();
+    EXPECT_TRUE(screen.write_audio());
+    EXPECT_EQ(screen.audio_rate(), 8000u);
+    std::ifstream in(dir / "OUT.WAV", std::ios::binary);
+    std::string wav((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(wav.substr(44), std::string(screen.audio().begin(), screen.audio().end()));
+    return wav;
+}
+
+TEST(HeadlessAudio, WavHoldsEveryByteTheCardPlayedAndIsTheSameEachRun) {
+    TempDir dir;
+    std::string wav = played_wav(dir.path, 70);
+    ASSERT_GT(wav.size(), 44u + 7000);
+    EXPECT_EQ(wav.substr(0, 4), "RIFF");
+    EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
+    EXPECT_EQ(uint8_t(wav[22]), 1) << "mono";
+    EXPECT_EQ(uint8_t(wav[24]) | uint8_t(wav[25]) << 8, 8000);
+    EXPECT_EQ(uint8_t(wav[34]), 8) << "8 bits";
+    uint32_t size = uint8_t(wav[40]) | uint8_t(wav[41]) << 8 | uint8_t(wav[42]) << 16;
+    EXPECT_EQ(size, wav.size() - 44);
+    // The ramp, from the third block the card played.
+    EXPECT_EQ(uint8_t(wav[44 + 512 + 100]), 100);
+    EXPECT_EQ(played_wav(dir.path, 70), wav) << "deterministic on virtual time";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // failures (missing, device errors, files that end early) and files from
 // and for ImageMagick.
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -50,6 +51,19 @@ struct ImageTest : ImageFolder, MachineTest {
         uint8_t* p = layer(l);
         for (int i = 0; i < 64000; ++i) p[i] = uint8_t(i < 32000 ? (i / (1 + (i >> 9) % 70)) * 37 : i * 13 + i / 320);
         std::fill(p + 639, p + 1300, 200);
+    }
+
+    // The painted picture saved in the three forms, as their files' bytes:
+    // screen dump, BMP, PCX.
+    std::array<Bytes, 3> saved_forms(const Bytes& pal) {
+        paint(1);
+        std::array<Bytes, 3> files;
+        const char* names[3] = {"FULL.DMP", "FULL.BMP", "FULL.PCX"};
+        for (int16_t f = 0; f < 3; ++f) {
+            EXPECT_EQ(TWLsaveimage(1, names[f], pal.data(), f), 0);
+            files[size_t(f)] = read_host(names[f]);
+        }
+        return files;
     }
 
     std::string dir;
@@ -313,12 +327,7 @@ TEST_F(ImageTest, DeviceErrorsFailWithoutPromptAndTheVectorComesBack) {
 }
 
 TEST_F(ImageTest, FilesThatEndEarlyAreTwoAndStoreNoMore) {
-    const Bytes pal = test_palette();
-    paint(1);
-    ASSERT_EQ(TWLsaveimage(1, "FULL.DMP", pal.data(), 0), 0);
-    ASSERT_EQ(TWLsaveimage(1, "FULL.BMP", pal.data(), 1), 0);
-    ASSERT_EQ(TWLsaveimage(1, "FULL.PCX", pal.data(), 2), 0);
-    const Bytes dmp = read_host("FULL.DMP"), bmp = read_host("FULL.BMP"), pcx = read_host("FULL.PCX");
+    const auto [dmp, bmp, pcx] = saved_forms(test_palette());
     struct Case {
         const char* what;
         const Bytes& full;
@@ -344,6 +353,254 @@ TEST_F(ImageTest, FilesThatEndEarlyAreTwoAndStoreNoMore) {
         EXPECT_EQ(TWLloadimage(2, "CUT.BIN", palette), 2);
         EXPECT_EQ(layer(2)[64000], 0x55);
         EXPECT_TRUE(std::all_of(palette + 768, std::end(palette), [](uint8_t b) { return b == 0xEE; }));
+    }
+}
+
+// ---- the reader and writer in blocks ----
+
+// Loading as if every byte moved on its own through the file transfer byte,
+// BMP rows and dump pixels in one transfer each: what the loader must leave
+// in the layer, the palette and the transfer byte, for any file. A file
+// given with `fail_at` fails the transfer that would read that byte.
+struct OneByOne {
+    const Bytes& file;
+    uint8_t& cell;
+    size_t fail_at = SIZE_MAX;
+    size_t pos = 0;
+    bool failed = false;
+
+    bool byte(uint8_t& b) {
+        if (pos >= fail_at) return failed = true, false;
+        if (pos >= file.size()) return false;
+        b = cell = file[pos++];
+        return true;
+    }
+    bool block(uint8_t* dst, size_t n) {
+        if (pos + n > fail_at && fail_at < file.size()) return failed = true, false;
+        const size_t k = std::min(n, file.size() - pos);
+        std::copy_n(file.begin() + long(pos), k, dst);
+        pos += k;
+        return k == n;
+    }
+    int16_t load(uint8_t* pixels, uint8_t* palette) {
+        const Bytes sig[3] = {{0xFD, 0x00, 0xA0, 0x00, 0x00, 0x00, 0xFA}, {0x42, 0x4D, 0x36, 0xFE, 0, 0, 0}, {0x0A, 5, 1, 8, 0, 0, 0}};
+        Bytes head(7);
+        for (uint8_t& b : head)
+            if (!byte(b)) return failed ? 2 : 3;
+        uint8_t b, c;
+        auto skip = [&](int n) {
+            for (; n > 0; --n)
+                if (!byte(b)) return false;
+            return true;
+        };
+        if (head == sig[0]) return block(pixels, 64000) ? 0 : 2;
+        if (head == sig[1]) {
+            if (!skip(47)) return 2;
+            for (int i = 0; i < 256; ++i) {
+                uint8_t e[4];
+                for (uint8_t& x : e)
+                    if (!byte(x)) return 2;
+                palette[3 * i] = e[2] >> 2, palette[3 * i + 1] = e[1] >> 2, palette[3 * i + 2] = e[0] >> 2;
+            }
+            for (int r = 0; r < 200; ++r)
+                if (!block(pixels + 320 * (199 - r), 320)) return 2;
+            return 0;
+        }
+        if (head != sig[2]) return 3;
+        if (!skip(121)) return 2;
+        for (int filled = 0; filled < 64000;) {
+            if (!byte(b)) return 2;
+            if (b < 0xC0) {
+                pixels[filled++] = b;
+                continue;
+            }
+            if (!byte(c)) return 2;
+            for (int k = b - 0xC0; k > 0 && filled < 64000; --k) pixels[filled++] = c;
+        }
+        if (!skip(1)) return 2;
+        for (int i = 0; i < 768; ++i) {
+            if (!byte(b)) return 2;
+            palette[i] = b >> 2;
+        }
+        return 0;
+    }
+};
+
+// What a load leaves behind, the bytes of the layer's tail included.
+struct Outcome {
+    int16_t result;
+    Bytes layer, palette;
+    uint8_t cell;
+    bool operator==(const Outcome&) const = default;
+};
+
+struct BlockTest : ImageTest {
+    // Layer 2 and the palette start as a pattern, the transfer byte as 5Ah.
+    BlockTest() : start_layer(65536), start_palette(784) {
+        for (int i = 0; i < 65536; ++i) start_layer[i] = uint8_t(i * 7 + 3);
+        for (int i = 0; i < 784; ++i) start_palette[i] = uint8_t(0xEE - i);
+    }
+    void prime() {
+        std::copy(start_layer.begin(), start_layer.end(), layer(2));
+        std::copy(start_palette.begin(), start_palette.end(), palette);
+        st().file_byte = 0x5A;
+    }
+    Outcome load(const Bytes& file) {
+        write_host("BLOCK.BIN", file);
+        prime();
+        const int16_t r = TWLloadimage(2, "BLOCK.BIN", palette);
+        return {r, Bytes(layer(2), layer(2) + 65536), Bytes(palette, palette + 784), st().file_byte};
+    }
+    Outcome expected(const Bytes& file, size_t fail_at = SIZE_MAX) {
+        Outcome o{0, start_layer, start_palette, 0x5A};
+        OneByOne ref{file, o.cell, fail_at};
+        o.result = ref.load(o.layer.data(), o.palette.data());
+        return o;
+    }
+    Bytes start_layer, start_palette;
+};
+
+// A PCX file whose data holds a run byte at file offset `run_at`, with its
+// colour right behind it, the rest lone pixels and short runs.
+Bytes pcx_with_run_at(size_t run_at) {
+    Bytes data;
+    while (128 + data.size() < run_at) {
+        const size_t i = data.size();
+        if (i % 5 == 4) data.insert(data.end(), {uint8_t(0xC0 + i % 4), uint8_t(i)});
+        else data.push_back(uint8_t(i % 191));
+    }
+    data.resize(run_at - 128);
+    data.insert(data.end(), {0xFF, 0x21});
+    for (size_t i = 0; data.size() < 80000; ++i) data.insert(data.end(), {uint8_t(0xC1 + i % 7), uint8_t(i)});
+    Bytes pal(768);
+    for (int i = 0; i < 768; ++i) pal[i] = uint8_t(i * 5);
+    return pcx_file(data, pal);
+}
+
+TEST_F(BlockTest, LoadsMatchReadingOneByteAtATimeAtEveryCut) {
+    const std::array<Bytes, 3> saved = saved_forms(test_palette());
+    std::vector<std::pair<std::string, Bytes>> files = {{"dump", saved[0]}, {"BMP", saved[1]}, {"PCX", saved[2]}};
+    const size_t headers = files.size();
+    // Run bytes right before, on and behind the block boundaries.
+    for (size_t at : {32766, 32767, 32768, 65535, 65536}) files.push_back({"PCX run at " + std::to_string(at), pcx_with_run_at(at)});
+    const size_t block = 32768;
+    for (size_t f = 0; f < files.size(); ++f) {
+        const auto& [what, full] = files[f];
+        // Cuts around every block boundary and just before the end, and for
+        // the saved pictures at the ends of the signature, headers and palettes.
+        std::vector<size_t> cuts;
+        if (f < headers) cuts = {0, 1, 6, 7, 8, 53, 54, 55, 127, 128, 129, 1077, 1078, 1079};
+        for (size_t b = block; b < full.size() + block; b += block)
+            for (size_t d = 0; d < 3; ++d) cuts.insert(cuts.end(), {b - d, b + d + 1});
+        for (size_t d = 0; d < 770; d += d < 2 ? 1 : 383) cuts.push_back(full.size() - d);
+        for (size_t cut : cuts) {
+            if (cut > full.size()) continue;
+            SCOPED_TRACE(what + " cut at " + std::to_string(cut));
+            const Bytes file(full.begin(), full.begin() + long(cut));
+            EXPECT_EQ(load(file), expected(file));
+        }
+    }
+}
+
+// A device that makes drive C: not ready at a given machine time, and
+// write-protected, as a disk pulled out in the middle of a transfer.
+struct DiskPull : pc::Device {
+    pc::Machine& m;
+    pc::Nanos at;
+    DiskPull(pc::Machine& machine, pc::Nanos when) : m(machine), at(when) { m.add_device(*this); }
+    pc::Nanos next_event() const override { return at; }
+    void run(pc::Nanos) override {
+        m.disk().drive('C')->not_ready = true;
+        at = pc::kNever;
+    }
+};
+
+TEST_F(BlockTest, DeviceErrorInTheMiddleFailsAsAByteByByteLoadWould) {
+    const Bytes pal = test_palette();
+    paint(1);
+    const pc::FarAddr vector = mem().vector(0x24);
+    for (auto [format, name] : {std::pair{0, "MID.DMP"}, {1, "MID.BMP"}, {2, "MID.PCX"}}) {
+        ASSERT_EQ(TWLsaveimage(1, name, pal.data(), int16_t(format)), 0);
+        const Bytes file = read_host(name);
+        write_host("BLOCK.BIN", file);
+        bool saw_failure = false;
+        for (int calls = 1;; ++calls) {
+            SCOPED_TRACE(std::string(name) + ", disk pulled at service call " + std::to_string(calls));
+            machine->disk().drive('C')->not_ready = false;
+            prime();
+            DiskPull pull(*machine, machine->clock().now() + calls * pc::kBusCost);
+            const int16_t r = TWLloadimage(2, "BLOCK.BIN", palette);
+            machine->disk().drive('C')->not_ready = false;
+            pull.at = pc::kNever;
+            EXPECT_EQ(machine->dos().prompts(), 0u);
+            EXPECT_EQ(mem().vector(0x24), vector);
+            if (r == 0) break;
+            if (r == 1) continue;  // the guard's own calls or the open
+            ASSERT_EQ(r, 2);
+            saw_failure = true;
+            const Outcome got{r, Bytes(layer(2), layer(2) + 65536), Bytes(palette, palette + 784), st().file_byte};
+            // Some byte of the file was the first whose transfer failed. Only
+            // positions that could leave this transfer byte are tried: the
+            // start, the dump's pixels, each BMP row, and those that follow a
+            // byte of that value.
+            bool matched = false;
+            for (size_t at = 0; at < file.size() && !matched; ++at)
+                if (at == 0 || at == 7 || (at >= 1078 && (at - 1078) % 320 == 0) || file[at - 1] == got.cell)
+                    matched = got == expected(file, at);
+            EXPECT_TRUE(matched);
+        }
+        EXPECT_TRUE(saw_failure);
+        // Every handle was given back: a new file gets the first one.
+        pc::DosResult h = machine->disk().open_file("BLOCK.BIN", 0);
+        EXPECT_EQ(h.value, pc::Disk::kFirstFileHandle);
+        machine->disk().close_file(h.value);
+    }
+}
+
+TEST_F(BlockTest, SavesStopWhereTheDiskFailsAndKeepTheTransferByte) {
+    const Bytes pal = test_palette();
+    paint(1);
+    for (auto [format, name] : {std::pair{0, "W.DMP"}, {1, "W.BMP"}, {2, "W.PCX"}}) {
+        ASSERT_EQ(TWLsaveimage(1, name, pal.data(), int16_t(format)), 0);
+        const Bytes full = read_host(name);
+        const uint8_t last_single = format == 0 ? 0x77 : full[format == 1 ? 1077 : full.size() - 1];
+        bool saw_failure = false;
+        for (int calls = 1;; ++calls) {
+            SCOPED_TRACE(std::string(name) + ", disk protected at service call " + std::to_string(calls));
+            machine->disk().drive('C')->write_protected = false;
+            st().file_byte = 0x77;
+            struct Protect : DiskPull {
+                using DiskPull::DiskPull;
+                void run(pc::Nanos) override {
+                    m.disk().drive('C')->write_protected = true;
+                    at = pc::kNever;
+                }
+            } protect(*machine, machine->clock().now() + calls * pc::kBusCost);
+            const int16_t r = TWLsaveimage(1, name, pal.data(), int16_t(format));
+            machine->disk().drive('C')->write_protected = false;
+            protect.at = pc::kNever;
+            EXPECT_EQ(machine->dos().prompts(), 0u);
+            if (r == 0) {
+                EXPECT_EQ(read_host(name), full);
+                EXPECT_EQ(st().file_byte, last_single);
+                break;
+            }
+            if (r == 1) continue;
+            ASSERT_EQ(r, 2);
+            saw_failure = true;
+            // What reached the file is the start of the whole file, and the
+            // transfer byte is the byte that failed to go, or the last byte
+            // that went one at a time before it.
+            const Bytes part = read_host(name);
+            ASSERT_LT(part.size(), full.size());
+            EXPECT_TRUE(std::equal(part.begin(), part.end(), full.begin()));
+            const size_t at = part.size();
+            const size_t first_single = format == 0 ? SIZE_MAX : format == 1 ? 54 : 128;
+            const size_t end_single = format == 1 ? 1078 : full.size();
+            const uint8_t want = at < first_single ? 0x77 : full[std::min(at, end_single - 1)];
+            EXPECT_EQ(st().file_byte, want);
+        }
+        EXPECT_TRUE(saw_failure);
     }
 }
 

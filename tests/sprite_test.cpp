@@ -312,6 +312,34 @@ TEST_F(SpriteTest, ScaledPutStaysInTheClipBoxAndHonoursTransparency) {
     EXPECT_EQ(layer(2)[320 * 40 + 53], before[320 * 40 + 53]) << "output column 63 does not exist";
 }
 
+// Sprites whose rows fit the short sampler (up to 32 pixels) and wider ones,
+// grown and shrunk to odd and even sizes, cut by every side of the clip box.
+TEST_F(SpriteTest, ScaledPutMatchesThePositionByPositionRule) {
+    struct Case { int w, h, nw, nh, x, y; Clip clip; };
+    const Case cases[] = {{21, 21, 52, 52, 100, 50, kWhole}, {1, 1, 17, 3, 0, 0, kWhole},     {15, 4, 15, 9, 305, 196, kWhole},
+                          {16, 5, 33, 5, -7, 38, kBand},     {17, 9, 5, 40, 2, 2, kWhole},      {31, 3, 319, 2, 0, 100, kWhole},
+                          {32, 32, 64, 70, 270, 140, {3, 20, 300, 180}}, {33, 8, 99, 16, -20, 0, kWhole}, {320, 200, 160, 100, 0, 0, kBand},
+                          {100, 2, 7, 7, 50, 159, kBand}};
+    for (const Case& c : cases)
+        for (bool opaque : {false, true}) {
+            const Bytes sprite = make_sprite(c.w, c.h, [](int col, int r) -> uint8_t { return uint8_t((col * 5 + r * 3) % 4 ? col + 7 * r + 1 : 0); });
+            fill_pattern(2, 6);
+            Bytes expect = snapshot(2);
+            clip(c.clip);
+            mode(opaque);
+            TWLsput(2, int16_t(c.x), int16_t(c.y), sprite.data(), int16_t(c.nw), int16_t(c.nh));
+            const unsigned xstep = unsigned(c.w) * 128 / unsigned(c.nw), ystep = unsigned(c.h) * 128 / unsigned(c.nh);
+            for (int j = 0; j < c.nh; ++j)
+                for (int i = 0; i < c.nw; ++i) {
+                    const int X = c.x + i, Y = c.y + j;
+                    if (X < c.clip.left || X > c.clip.right || Y < c.clip.top || Y > c.clip.bottom) continue;
+                    const uint8_t k = pixel(sprite, int(i * xstep / 128), int(j * ystep / 128));
+                    if (opaque || k) expect[320 * Y + X] = k;
+                }
+            ASSERT_TRUE(std::equal(expect.begin(), expect.end(), layer(2))) << c.w << "x" << c.h << " to " << c.nw << "x" << c.nh << " " << opaque;
+        }
+}
+
 // ---- TWLrput ----
 
 TEST_F(SpriteTest, RotatedPutAtAFullTurnIsThePlainPut) {

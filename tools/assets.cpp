@@ -1,6 +1,7 @@
-// twl_assets OUTDIR: writes the demonstration program's data files. The title
-// picture is drawn on a layer of a virtual PC whose drive C: is OUTDIR and
-// saved there with the library's own BMP writer.
+// twl_assets OUTDIR: writes the demonstration program's data files and the
+// sound example's WAV files. The title picture is drawn on a layer of a
+// virtual PC whose drive C: is OUTDIR and saved there with the library's own
+// BMP writer.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +9,7 @@
 
 #include <tarnwell/tarnwell.hpp>
 
+#include "host/wav_writer.h"
 #include "tools/assets.h"
 
 namespace {
@@ -17,6 +19,12 @@ bool write_file(const std::string& path, const std::array<uint8_t, N>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), N);
     return bool(out);
+}
+
+bool write_sounds(const std::string& dir) {
+    auto wav = [&](const char* name, const std::vector<uint8_t>& s) { return host::write_wav(dir + "/" + name, s.data(), s.size(), 11025); };
+    return wav("bell.wav", twl_assets::bell_sound()) && wav("drum.wav", twl_assets::drum_sound()) &&
+           wav("tick.wav", twl_assets::tick_sound()) && wav("tone.wav", twl_assets::tone_sound());
 }
 
 bool write_title(const std::string& dir) {
@@ -45,7 +53,7 @@ int main(int argc, char** argv) {
     const std::string dir = argv[1];
     bool ok = write_file(dir + "/hitech.fnt", twl_assets::hitech_font()) &&
               write_file(dir + "/demo2.pal", twl_assets::demo_palette()) &&
-              write_file(dir + "/hand.cur", twl_assets::hand_cursor()) && write_title(dir);
+              write_file(dir + "/hand.cur", twl_assets::hand_cursor()) && write_title(dir) && write_sounds(dir);
     if (!ok) std::fprintf(stderr, "twl_assets: could not write the data files into %s\n", dir.c_str());
     return ok ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace twl_assets {
 
@@ -14,5 +15,13 @@ std::array<uint8_t, 768> demo_palette();
 // The title picture's colours, and the picture drawn on `layer` with them.
 std::array<uint8_t, 768> title_palette();
 void draw_title(int16_t layer);
+
+// The sound example's samples, 8-bit unsigned at 11,025 Hz: "bell.wav" (a
+// struck bell, 1.2 s), "drum.wav" (a low drum, 0.3 s), "tick.wav" (a
+// woodblock tick in a loop of half a second), "tone.wav" (440 Hz, 1.5 s).
+std::vector<uint8_t> bell_sound();
+std::vector<uint8_t> drum_sound();
+std::vector<uint8_t> tick_sound();
+std::vector<uint8_t> tone_sound();
 
 }  // namespace twl_assets

@@ -1,5 +1,8 @@
 // "demo2.pal": sixteen plain colours (0 black, 15 white), a pure blue ramp
 // 16-79 with every brightness, and eleven hues of sixteen shades from 80 on.
+// The blending scene tints through colour 1: a dark blue glass, which is
+// also what black turns into under it, and the ramp gives every other
+// colour a pure blue of its own brightness.
 #include <algorithm>
 #include <cmath>
 
@@ -10,7 +13,7 @@ namespace twl_assets {
 namespace {
 
 constexpr uint8_t kPlain[16][3] = {
-    {0, 0, 0},    {38, 4, 10},  {6, 30, 8},   {4, 24, 34}, {44, 14, 6},  {34, 10, 40}, {46, 34, 8},  {42, 42, 46},
+    {0, 0, 0},    {2, 6, 22},  {6, 30, 8},   {4, 24, 34}, {44, 14, 6},  {34, 10, 40}, {46, 34, 8},  {42, 42, 46},
     {20, 20, 24}, {18, 30, 63}, {20, 58, 24}, {18, 56, 60}, {63, 30, 24}, {60, 28, 62}, {63, 60, 22}, {63, 63, 63}};
 
 // Hue h in [0, 1) at full saturation, components 0..1: red at 0, green at

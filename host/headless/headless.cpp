@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "host/png_writer.h"
+#include "host/wav_writer.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -118,6 +119,16 @@ void HeadlessFrontEnd::dump_text(const ScriptEvent& ev, const pc::Frame& frame) 
         if (!(out << d.text) || !out.flush()) errors_.push_back("cannot write " + d.path);
     }
     text_dumps_.push_back(std::move(d));
+}
+
+void HeadlessFrontEnd::audio(const pc::AudioBlock& block) {
+    if (audio_.empty()) audio_rate_ = rate_of(block.period);
+    audio_.insert(audio_.end(), block.samples, block.samples + block.count);
+}
+
+bool HeadlessFrontEnd::write_audio() const {
+    if (options_.audio_path.empty()) return true;
+    return write_wav(options_.audio_path, audio_.data(), audio_.size(), audio_rate_ ? audio_rate_ : 11025);
 }
 
 bool HeadlessFrontEnd::write_hashes(const std::string& path) const {

@@ -1,5 +1,6 @@
 // The headless front end: scripted input on the machine's virtual time, frame
-// captures, text-screen dumps and a hash of every frame shown.
+// captures, text-screen dumps, a hash of every frame shown, and the bytes the
+// sound card played.
 //
 //   pc::Machine machine;                        // virtual time
 //   host::HeadlessFrontEnd screen("60 tap Enter\n90 capture menu.png\n120 quit\n",
@@ -30,6 +31,8 @@ struct HeadlessOptions {
     std::string capture_dir;
     // Switch the machine off after this many frames; 0: no limit.
     uint64_t max_frames = 0;
+    // Where write_audio() puts what the sound card played; empty: nowhere.
+    std::string audio_path = {};
 };
 
 class HeadlessFrontEnd final : public pc::FrontEnd {
@@ -41,6 +44,7 @@ public:
 
     void present(const pc::Frame& frame) override;
     void pump(pc::Machine& machine) override;
+    void audio(const pc::AudioBlock& block) override;
 
     // Frames shown so far, and each one's hash in order (index 0 is frame
     // first_frame(), which is 0 when the front end was attached from the start).
@@ -67,6 +71,14 @@ public:
     };
     const std::vector<Capture>& captures() const { return captures_; }
     const std::vector<TextDump>& text_dumps() const { return text_dumps_; }
+    // Every byte the sound card played, in order, and the rate it played
+    // the first of them at (0 before any).
+    const std::vector<uint8_t>& audio() const { return audio_; }
+    uint32_t audio_rate() const { return audio_rate_; }
+    // Writes audio() as a WAV file at audio_rate() (11,025 Hz if nothing
+    // was played) to the audio path, if one was given; false if it cannot.
+    bool write_audio() const;
+
     // Files that could not be written.
     const std::vector<std::string>& errors() const { return errors_; }
     // The script (or the frame limit) switched the machine off.
@@ -88,6 +100,8 @@ private:
     std::vector<TextDump> text_dumps_;
     std::vector<std::string> errors_;
     bool finished_ = false;
+    std::vector<uint8_t> audio_;
+    uint32_t audio_rate_ = 0;
 };
 
 }  // namespace host

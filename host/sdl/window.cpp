@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <sys/stat.h>
 
@@ -35,6 +36,29 @@ bool cursor_visible(const pc::Frame& frame) { return frame.text_mode && (frame.n
 bool file_exists(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0;
+}
+
+// A GL renderer drawn by the processor itself (a machine without a graphics
+// chip: Mesa's llvmpipe) costs several times what the software renderer
+// does, writing straight into the window's shared-memory framebuffer.
+bool gl_drawn_in_software(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned kGlRenderer = 0x1F01;
+    const char* name = get_string ? reinterpret_cast<const char*>(get_string(kGlRenderer)) : nullptr;
+    return name && (std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe") || std::strstr(name, "Software"));
+}
+
+// The renderer SDL prefers, unless that is GL drawn in software; a renderer
+// asked for by SDL_RENDER_DRIVER is taken as it is.
+SDL_Renderer* make_renderer(SDL_Window* window) {
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
+    if (!renderer || std::getenv("SDL_RENDER_DRIVER") || !gl_drawn_in_software(renderer)) return renderer;
+    SDL_DestroyRenderer(renderer);
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
 }
 
 }  // namespace
@@ -72,7 +96,7 @@ void SdlFrontEnd::open() {
     if (!window_) fail("cannot open a window");
     SDL_SetWindowMinimumSize(window_, kGraphicsWidth, options_.aspect_4_3 ? 240 : kGraphicsHeight);
     // No vertical sync: the machine's own retrace paces the frames.
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    renderer_ = make_renderer(window_);
     if (!renderer_) fail("cannot draw in the window");
     graphics_ = streaming_texture(renderer_, kGraphicsWidth, kGraphicsHeight);
     text_ = streaming_texture(renderer_, kTextWidth, kTextHeight);

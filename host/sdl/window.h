@@ -1,5 +1,6 @@
 // The window front end: shows the machine's screen in an SDL2 window at each
-// retrace and turns host key events into the keyboard's scan-code bytes.
+// retrace, turns host key events into the keyboard's scan-code bytes and
+// plays what the sound card played.
 //
 //   pc::Machine machine(cfg);                  // cfg.virtual_time = false
 //   host::SdlFrontEnd window({.title = "TWLDEMO2"});
@@ -21,6 +22,7 @@
 #include <unordered_set>
 
 #include "host/frame_image.h"
+#include "host/sdl/audio.h"
 #include "pc/frontend.h"
 
 struct SDL_Window;
@@ -53,6 +55,8 @@ public:
 
     void present(const pc::Frame& frame) override;
     void pump(pc::Machine& machine) override;
+    void audio(const pc::AudioBlock& block) override { sound_.play(block); }
+    const SdlAudio& sound() const { return sound_; }
 
     // The program has ended: the window keeps the last frame until it is
     // closed or a key is pressed, which switches the machine off.
@@ -102,6 +106,7 @@ private:
     };
     Stick sticks_[2];
     std::chrono::steady_clock::time_point next_poll_{};
+    SdlAudio sound_;
 };
 
 }  // namespace host

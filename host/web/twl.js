@@ -71,6 +71,33 @@ function twlParsePlan(text) {
     .sort((a, b) => a.frame - b.frame);
 }
 
+// Sound: the card's blocks, 8-bit unsigned at its rate, each scheduled
+// right after the one before, 30 ms ahead of what is heard; a late block
+// (the card stopped or the page was held up) starts a new run.
+let twlAudioContext = null, twlAudioAt = 0;
+function twlAudioStart() {
+  if (!twlAudioContext && window.AudioContext) twlAudioContext = new AudioContext({ latencyHint: 'interactive' });
+  if (twlAudioContext && twlAudioContext.state === 'suspended') twlAudioContext.resume();
+}
+function twlAudio(bytes, rate, left, right) {
+  const ctx = twlAudioContext;
+  if (!ctx || ctx.state !== 'running') return;
+  const buffer = ctx.createBuffer(2, bytes.length, rate);
+  const l = buffer.getChannelData(0), r = buffer.getChannelData(1);
+  for (let i = 0; i < bytes.length; ++i) {
+    const v = (bytes[i] - 128) / 128;
+    l[i] = v * left;
+    r[i] = v * right;
+  }
+  const source = ctx.createBufferSource();
+  source.buffer = buffer;
+  source.connect(ctx.destination);
+  const now = ctx.currentTime;
+  if (twlAudioAt < now + 0.005 || twlAudioAt > now + 0.25) twlAudioAt = now + 0.03;
+  source.start(twlAudioAt);
+  twlAudioAt += bytes.length / rate;
+}
+
 function twlListFiles(ev) {
   ev.preventDefault();
   const names = Module.FS.readdir('/data').filter(n => n !== '.' && n !== '..');
@@ -95,6 +122,8 @@ function twlStart(program) {
     onExit: code => { status.textContent = 'Ended (' + code + ')'; },
   };
   window.addEventListener('resize', twlLayout);
+  // Audio may start only after the user's first key or click.
+  for (const ev of ['keydown', 'mousedown', 'touchstart']) document.addEventListener(ev, twlAudioStart, true);
   document.getElementById('files').addEventListener('click', twlListFiles);
   twlLayout();
   const script = document.createElement('script');

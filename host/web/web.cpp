@@ -7,6 +7,7 @@
 
 #include "host/frame_image.h"
 #include "host/png_writer.h"
+#include "host/resampler.h"
 #include "host/web/key_codes.h"
 #include "pc/machine.h"
 
@@ -44,26 +45,25 @@ EM_BOOL on_lock(int, const EmscriptenPointerlockChangeEvent* e, void* self) {
 
 constexpr const char* kScreen = "#screen";
 
+// Hooks the page's events to `self`, or with nullptr takes them off again.
+void hook_page(WebFrontEnd* self) {
+    const bool on = self != nullptr;
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, self, EM_TRUE, on ? on_key : nullptr);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, self, EM_TRUE, on ? on_key : nullptr);
+    emscripten_set_mousedown_callback(kScreen, self, EM_TRUE, on ? on_mouse : nullptr);
+    emscripten_set_mouseup_callback(kScreen, self, EM_TRUE, on ? on_mouse : nullptr);
+    emscripten_set_mousemove_callback(kScreen, self, EM_TRUE, on ? on_mouse : nullptr);
+    emscripten_set_pointerlockchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, self, EM_TRUE, on ? on_lock : nullptr);
+}
+
 }  // namespace
 
 WebFrontEnd::WebFrontEnd() {
-    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_TRUE, on_key);
-    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_TRUE, on_key);
-    emscripten_set_mousedown_callback(kScreen, this, EM_TRUE, on_mouse);
-    emscripten_set_mouseup_callback(kScreen, this, EM_TRUE, on_mouse);
-    emscripten_set_mousemove_callback(kScreen, this, EM_TRUE, on_mouse);
-    emscripten_set_pointerlockchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_TRUE, on_lock);
+    hook_page(this);
     last_yield_ms_ = emscripten_get_now();
 }
 
-WebFrontEnd::~WebFrontEnd() {
-    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, nullptr);
-    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, nullptr);
-    emscripten_set_mousedown_callback(kScreen, nullptr, EM_TRUE, nullptr);
-    emscripten_set_mouseup_callback(kScreen, nullptr, EM_TRUE, nullptr);
-    emscripten_set_mousemove_callback(kScreen, nullptr, EM_TRUE, nullptr);
-    emscripten_set_pointerlockchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, nullptr);
-}
+WebFrontEnd::~WebFrontEnd() { hook_page(nullptr); }
 
 void WebFrontEnd::mouse_event(int type, int dx, int dy, int button) {
     if (!locked_) {
@@ -112,11 +112,33 @@ void WebFrontEnd::present(const pc::Frame& frame) {
             if (window.twlFrame) window.twlFrame();
         },
         rgba_.data(), width_, height_);
+    flush_audio();
     double now = emscripten_get_now();
     if (now - last_yield_ms_ > kYieldEveryMs) {
         last_yield_ms_ = now;
         emscripten_sleep(0);
     }
+}
+
+// The card's bytes go to the page in runs of at least 256 samples (or what
+// a frame brought), which it schedules each right after the one before, a
+// little ahead of what is heard (twl.js), at the card's own rate.
+void WebFrontEnd::audio(const pc::AudioBlock& block) {
+    if (block.count == 0 || block.period.count() <= 0) return;
+    if (block.period != sound_period_ || block.master_volume != sound_volume_) flush_audio();
+    sound_period_ = block.period;
+    sound_volume_ = block.master_volume;
+    sound_.insert(sound_.end(), block.samples, block.samples + block.count);
+    if (sound_.size() >= 256) flush_audio();
+}
+
+void WebFrontEnd::flush_audio() {
+    if (sound_.empty()) return;
+    const double rate = 1e9 / double(sound_period_.count());
+    const float left = master_gain(sound_volume_ >> 4), right = master_gain(sound_volume_);
+    EM_ASM({ if (window.twlAudio) window.twlAudio(HEAPU8.subarray($0, $0 + $1), $2, $3, $4); }, sound_.data(),
+           sound_.size(), rate, left, right);
+    sound_.clear();
 }
 
 void WebFrontEnd::pump(pc::Machine& machine) {

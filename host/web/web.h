@@ -10,7 +10,8 @@
 // fullscreen, F12 saves a PNG screenshot of the frame shown as a download.
 // A click on the screen locks the pointer to it and the mouse's motion goes
 // to the machine's mouse in mickeys (Esc, the browser's own key, lets it
-// go); gamepads drive the two sticks.
+// go); gamepads drive the two sticks. The sound card's blocks play through
+// Web Audio once the page has had a key or a click (the browser's rule).
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -31,6 +32,7 @@ public:
 
     void present(const pc::Frame& frame) override;
     void pump(pc::Machine& machine) override;
+    void audio(const pc::AudioBlock& block) override;
 
     // Called by the page's key handlers: a key went down or up.
     void key_event(const std::string& code, bool down);
@@ -45,6 +47,7 @@ private:
     };
     void screenshot();
     void poll_gamepads(pc::Machine& machine);
+    void flush_audio();
     struct MouseEvent {
         int type, dx, dy, button;
     };
@@ -54,6 +57,9 @@ private:
     bool locked_ = false;
     bool release_mouse_ = false;  // the lock went: let go of the buttons
     int pads_seen_ = 0;           // gamepads driving sticks at the last poll
+    std::vector<uint8_t> sound_;  // card bytes not yet handed to the page
+    pc::Nanos sound_period_{0};
+    uint8_t sound_volume_ = 0xFF;
     std::vector<uint32_t> rgb_;   // the last frame as shown
     std::vector<uint8_t> rgba_;   // the same as canvas bytes
     int width_ = 0, height_ = 0;

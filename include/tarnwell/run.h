@@ -9,7 +9,8 @@
  * The command line chooses the run: a window on real time by default, or
  * --headless on virtual time with a script of keys; and the machine: --no-ems,
  * --ems-pages N, --conventional-kb N, --cpu 8086|286|386, --data DIR (the host
- * folder of drive C:). --help lists them all.
+ * folder of drive C:), --no-sound and the sound card's --sb-base, --sb-irq,
+ * --sb-dma, --sb-version and --blaster. --help lists them all.
  */
 #ifndef TARNWELL_RUN_H
 #define TARNWELL_RUN_H

@@ -1,0 +1,62 @@
+// What the peer benchmarks share: the workloads by name, the pixels and files
+// every library gets the same, and the routines of each peer library found at
+// configure time.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace peers {
+
+// The same inputs for every library: sprites cut from one picture (about half
+// their pixels 0), the picture files on the host, the blender map.
+struct Inputs {
+    std::vector<uint8_t> picture;       // 320 x 200
+    std::vector<uint8_t> palette;       // 768, components 0..63
+    std::vector<uint8_t> blender;       // 65,536: entry (f, b) at f * 256 + b
+    std::string pcx_path, bmp_path;     // the picture saved by Tarnwell
+    const char* text = "Score 0012345  Lives 3";
+};
+
+// A sprite of the picture's top-left w x h pixels, row by row.
+inline std::vector<uint8_t> sprite_pixels(const Inputs& in, int w, int h) {
+    std::vector<uint8_t> s(size_t(w * h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) s[size_t(y * w + x)] = in.picture[size_t(y * 320 + x)];
+    return s;
+}
+
+// Where the frame's sprites go: 50 of 16 x 16 and 20 blended of 73 x 9.
+struct Place {
+    int x, y;
+};
+inline Place frame_sprite(int i) { return {(i * 37) % 300, (i * 53) % 180}; }
+inline Place frame_blended(int i) { return {(i * 29) % 240, (i * 17) % 190}; }
+
+// The workloads, in the order of the table.
+inline const std::vector<std::string>& routines() {
+    static const std::vector<std::string> names = {
+        "load PCX 320x200",
+        "load BMP 320x200",
+        "gtri (10,10)-(300,40)-(150,190)",
+        "rput 21x21, angle 32, zoom 80",
+        "put 21x21 transparent",
+        "sput 21->52 opaque",
+        "sput 21->52 transparent",
+        "frame: clear, 50 sprites, 20 blended, text, copy",
+    };
+    return names;
+}
+
+// One library's way of running a workload; `how` names its routine.
+struct Routine {
+    std::string workload, how;
+    std::function<void()> run;
+};
+
+// Empty when the peer was not found at configure time.
+std::vector<Routine> allegro_routines(const Inputs& in);
+std::vector<Routine> sdl_routines(const Inputs& in);
+
+}  // namespace peers

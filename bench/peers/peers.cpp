@@ -1,0 +1,160 @@
+// Tarnwell beside the peer libraries game programmers would pick instead:
+// the same workloads on 8-bit bitmaps of the same size and pixels, in one
+// run, with memcpy of 64,000 bytes as the unit. After the benchmarks' own
+// output a table gives each routine's time in that unit beside the fastest
+// peer's, and their ratio.
+//
+//   taskset -c 2 build/bench/peers/twl_peers --benchmark_repetitions=5
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+
+#include <tarnwell/tarnwell.hpp>
+
+#include "../common.h"
+#include "core/resolver.h"
+#include "core/state.h"
+#include "peer.h"
+
+namespace {
+
+constexpr const char* kMemcpy = "memcpy 64000";
+
+// The library on a machine whose drive C: holds the picture in both forms.
+struct Tarnwell : bench::DiskMachine {
+    std::vector<uint8_t> s21, s16, s73, palette = std::vector<uint8_t>(768);
+    peers::Inputs in;
+
+    Tarnwell() : DiskMachine("/tmp/twl_peers_") {
+        TWLinitbmap();
+        // About half the pixels 0, in runs of varying length, as a drawn
+        // picture has; the colours of the image benchmark.
+        uint8_t* l1 = twl::resolve_layer(1);
+        for (int i = 0; i < 64000; ++i) l1[i] = uint8_t((i / 7 + i / 320) % 2 ? 0 : i % 250 + 1);
+        in.picture.assign(l1, l1 + 64000);
+        for (int i = 0; i < 768; ++i) palette[i] = uint8_t(i % 64);
+        in.palette = palette;
+        uint8_t* map = machine->memory().at(twl::state().bmap_seg, 0);
+        for (int i = 0; i < 65536; ++i) map[i] = uint8_t((i >> 8) / 2 + (i & 255) / 2);
+        in.blender.assign(map, map + 65536);
+        TWLsaveimage(1, "PIC.PCX", palette.data(), 2);
+        TWLsaveimage(1, "PIC.BMP", palette.data(), 1);
+        in.pcx_path = dir + "/PIC.PCX";
+        in.bmp_path = dir + "/PIC.BMP";
+        s21 = sprite(21, 21), s16 = sprite(16, 16), s73 = sprite(73, 9);
+    }
+    std::vector<uint8_t> sprite(int w, int h) {
+        std::vector<uint8_t> b(TWLsize(0, 0, int16_t(w - 1), int16_t(h - 1)));
+        TWLget(1, 0, 0, int16_t(w - 1), int16_t(h - 1), b.data());
+        return b;
+    }
+
+    std::vector<peers::Routine> routines() {
+        return {
+            {"load PCX 320x200", "TWLloadimage", [this] { TWLloadimage(2, "PIC.PCX", palette.data()); }},
+            {"load BMP 320x200", "TWLloadimage", [this] { TWLloadimage(2, "PIC.BMP", palette.data()); }},
+            {"gtri (10,10)-(300,40)-(150,190)", "TWLgtri", [] { TWLgtri(2, 10, 10, 1, 300, 40, 100, 150, 190, 200); }},
+            {"rput 21x21, angle 32, zoom 80", "TWLrput", [this] { TWLrput(2, 100, 50, s21.data(), 32, 80); }},
+            {"put 21x21 transparent", "TWLput", [this] {
+                 TWLsettransput();
+                 TWLput(2, 100, 50, s21.data());
+             }},
+            {"sput 21->52 opaque", "TWLsput", [this] {
+                 TWLsetopaqueput();
+                 TWLsput(2, 100, 50, s21.data(), 52, 52);
+             }},
+            {"sput 21->52 transparent", "TWLsput", [this] {
+                 TWLsettransput();
+                 TWLsput(2, 100, 50, s21.data(), 52, 52);
+             }},
+            {"frame: clear, 50 sprites, 20 blended, text, copy", "TWLclearlayer/put/bput/print/copylayer", [this] {
+                 TWLsettransput();
+                 TWLclearlayer(2);
+                 for (int i = 0; i < 50; ++i)
+                     TWLput(2, int16_t(peers::frame_sprite(i).x), int16_t(peers::frame_sprite(i).y), s16.data());
+                 for (int i = 0; i < 20; ++i)
+                     TWLbput(2, int16_t(peers::frame_blended(i).x), int16_t(peers::frame_blended(i).y), s73.data());
+                 TWLprint(2, in.text, 8, 4, 15);
+                 TWLcopylayer(2, 0);
+             }},
+        };
+    }
+};
+
+// Seconds per iteration by benchmark name: the least of its repetitions,
+// the one least disturbed by whatever else the machine runs.
+class Collect : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> seconds;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs) {
+            if (r.iterations == 0 || r.run_type != Run::RT_Iteration) continue;
+            const double t = r.GetAdjustedCPUTime() * 1e-9;
+            auto [it, fresh] = seconds.try_emplace(r.run_name.function_name, t);
+            if (!fresh) it->second = std::min(it->second, t);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+void memcpy_64000(benchmark::State& s) {
+    std::vector<uint8_t> buf(2 * 64000 + 4096, 1);
+    for (auto _ : s) {
+        std::memcpy(buf.data() + 64000 + 64, buf.data(), 64000);
+        benchmark::ClobberMemory();
+    }
+}
+
+struct Row {
+    std::string workload;
+    std::vector<std::pair<std::string, std::string>> runs;  // (library, how): benchmark name is workload/library
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    static Tarnwell twl;
+    const peers::Inputs& in = twl.in;
+    std::map<std::string, std::vector<std::pair<std::string, peers::Routine>>> by_workload;
+    auto add = [&](const std::string& library, std::vector<peers::Routine> routines) {
+        for (peers::Routine& r : routines) by_workload[r.workload].push_back({library, std::move(r)});
+    };
+    add("Tarnwell", twl.routines());
+    add("Allegro 4", peers::allegro_routines(in));
+    add("SDL2", peers::sdl_routines(in));
+
+    benchmark::RegisterBenchmark(kMemcpy, memcpy_64000);
+    for (const std::string& w : peers::routines())
+        for (auto& [library, r] : by_workload[w]) {
+            auto run = r.run;
+            benchmark::RegisterBenchmark((w + "/" + library).c_str(), [run](benchmark::State& s) {
+                for (auto _ : s) run();
+            });
+        }
+    Collect collect;
+    benchmark::RunSpecifiedBenchmarks(&collect);
+
+    const double unit = collect.seconds.count(kMemcpy) ? collect.seconds[kMemcpy] : 0;
+    if (unit <= 0) return 0;
+    std::printf("\nTimes in units of one memcpy of 64,000 bytes (%.0f ns in this run); lower is faster.\n\n", unit * 1e9);
+    std::printf("| routine | Tarnwell | fastest peer | Tarnwell / peer |\n|---|---|---|---|\n");
+    for (const std::string& w : peers::routines()) {
+        double ours = 0, best = 0;
+        std::string best_how;
+        for (auto& [library, r] : by_workload[w]) {
+            auto it = collect.seconds.find(w + "/" + library);
+            if (it == collect.seconds.end()) continue;
+            const double t = it->second / unit;
+            if (library == "Tarnwell") ours = t;
+            else if (best == 0 || t < best) best = t, best_how = r.how + " (" + library + ")";
+        }
+        if (ours == 0) continue;
+        if (best == 0) std::printf("| %s | %.3g | none | |\n", w.c_str(), ours);
+        else std::printf("| %s | %.3g | %.3g %s | %.2f |\n", w.c_str(), ours, best, best_how.c_str(), ours / best);
+    }
+    return 0;
+}
