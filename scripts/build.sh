@@ -19,11 +19,11 @@ set -eu
 cd "$(dirname "$0")/.."
 
 jobs=2
-base_packages="cmake ninja-build g++ libsdl2-dev libgtest-dev libbenchmark-dev libpng-dev"
+base_packages="cmake ninja-build g++ libsdl2-dev libgtest-dev libbenchmark-dev libpng-dev libgif-dev pkgconf"
 test_packages="xvfb xdotool imagemagick sox liballegro4-dev"
 web_packages="emscripten nodejs"
 browser_packages="chromium"
-fuzz_packages="cmake ninja-build clang libclang-rt-14-dev libpng-dev"
+fuzz_packages="cmake ninja-build clang libclang-rt-14-dev libpng-dev libgif-dev"
 
 # Checks (and as root installs) the packages named in $@.
 need_packages() {
@@ -125,7 +125,7 @@ case "$mode" in
     fuzz)
         need_packages $fuzz_packages
         build build-fuzz -DTWL_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-            -DTWL_TESTS=OFF -DTWL_BENCH=OFF -DTWL_WITH_SDL=OFF
+            -DTWL_TESTS=OFF -DTWL_BENCH=OFF -DTWL_WITH_SDL=OFF -DTWL_EXAMPLES=OFF
         run_fuzzers build-fuzz "${1:-60}"
         ;;
     deps)
