@@ -7,7 +7,10 @@
 #                                              (ASan + UBSan) + ctest, then the
 #                                              browser build against the native
 #   scripts/build.sh web                       the browser version in build-web/web/
-#   scripts/build.sh deps [test]               only check the Debian packages
+#   scripts/build.sh fuzz [SECONDS]            build-fuzz/ (clang, libFuzzer,
+#                                              ASan + UBSan), then every fuzz
+#                                              target for SECONDS each (60)
+#   scripts/build.sh deps [test|fuzz]          only check the Debian packages
 #
 # Missing Debian packages are installed with apt-get when run as root;
 # otherwise the exact apt-get line is printed and the script stops.
@@ -20,6 +23,7 @@ base_packages="cmake ninja-build g++ libsdl2-dev libgtest-dev libbenchmark-dev l
 test_packages="xvfb xdotool imagemagick sox liballegro4-dev"
 web_packages="emscripten nodejs"
 browser_packages="chromium"
+fuzz_packages="cmake ninja-build clang libclang-rt-14-dev libpng-dev libgif-dev"
 
 # Checks (and as root installs) the packages named in $@.
 need_packages() {
@@ -59,6 +63,40 @@ run_tests() {
     ctest --test-dir "$1" -j "$jobs" --output-on-failure
 }
 
+# Runs every fuzz target of build folder $1 for $2 seconds each, on its seeds
+# (made at build time, and those kept in fuzz/corpus/) and the corpus it grew
+# before; a target that fails leaves its input in $1/fuzz/crashes/. Reports
+# each target's executions and coverage; fails if any target did.
+run_fuzzers() {
+    dir=$1/fuzz
+    seconds=$2
+    failed=
+    mkdir -p "$dir/corpus" "$dir/crashes"
+    for exe in "$dir"/fuzz_*; do
+        [ -x "$exe" ] || continue
+        name=${exe##*/fuzz_}
+        mkdir -p "$dir/corpus/$name"
+        set -- "$dir/corpus/$name" "$dir/seeds/$name"
+        [ -d "fuzz/corpus/$name" ] && set -- "$@" "fuzz/corpus/$name"
+        echo "fuzz: $name for ${seconds}s"
+        if "$exe" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -len_control=0 -print_final_stats=1 \
+            -artifact_prefix="$dir/crashes/$name-" "$@" >"$dir/$name.log" 2>&1; then
+            status=ok
+        else
+            status=FAILED
+            failed="$failed $name"
+            grep -m1 -A4 -E "^==[0-9]+==ERROR|fuzz check failed|runtime error|ALARM|out-of-memory" "$dir/$name.log" || tail -20 "$dir/$name.log"
+        fi
+        runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$dir/$name.log")
+        cov=$(grep -o "cov: [0-9]*" "$dir/$name.log" | tail -1)
+        echo "fuzz: $name $status: ${runs:-?} runs, ${cov:-cov: ?} (log $dir/$name.log)"
+    done
+    if [ -n "$failed" ]; then
+        echo "fuzz: failed:$failed (inputs in $dir/crashes/)" >&2
+        return 1
+    fi
+}
+
 mode=${1:-}
 [ $# -gt 0 ] && shift
 case "$mode" in
@@ -84,15 +122,21 @@ case "$mode" in
         cmake --build build-web -j "$jobs"
         echo "build.sh: serve it with: python3 -m http.server -d build-web/web 8000  (then open http://localhost:8000/)"
         ;;
+    fuzz)
+        need_packages $fuzz_packages
+        build build-fuzz -DTWL_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+            -DTWL_TESTS=OFF -DTWL_BENCH=OFF -DTWL_WITH_SDL=OFF -DTWL_EXAMPLES=OFF
+        run_fuzzers build-fuzz "${1:-60}"
+        ;;
     deps)
-        if [ "${1:-}" = test ]; then
-            need_packages $base_packages $test_packages $web_packages $browser_packages
-        else
-            need_packages $base_packages
-        fi
+        case "${1:-}" in
+            test) need_packages $base_packages $test_packages $web_packages $browser_packages ;;
+            fuzz) need_packages $fuzz_packages ;;
+            *) need_packages $base_packages ;;
+        esac
         ;;
     *)
-        echo "usage: scripts/build.sh demo [twldemo2 options] | test | web | deps [test]" >&2
+        echo "usage: scripts/build.sh demo [twldemo2 options] | test | web | fuzz [SECONDS] | deps [test|fuzz]" >&2
         exit 2
         ;;
 esac
