@@ -190,6 +190,7 @@ struct Baseline {
 
     Baseline() {
         check(TWLinit(4, 0) == 0, "TWLinit(4, 0) failed");
+        TWLinitvga();  // as a program starts: the mouse pointer draws only in this mode
         pc::Memory& mem = session.machine.memory();
         for (const Range& r : kKeptRam) ram.insert(ram.end(), mem.linear(r.first), mem.linear(r.first) + (r.end - r.first));
         window_page = twl::state().window_page;

@@ -109,11 +109,12 @@ private:
 namespace twl_fuzz {
 
 // The machine of the drawing targets, made once per run with TWLinit(4, 0)
-// done (start-up takes milliseconds: it times the absent joysticks), and
-// brought back for each input to where it stood then: conventional memory
-// and the ROM, the state record with them, and the window. Every byte of
-// the screen and of the four layers' blocks is then set to a pattern with
-// no colour 0, so that a stray write shows. Drive C: is `drive()`.
+// and TWLinitvga done (start-up takes milliseconds: it times the absent
+// joysticks), and brought back for each input to where it stood then:
+// conventional memory and the ROM, the state record with them, and the
+// window. Every byte of the screen and of the four layers' blocks is then
+// set to a pattern with no colour 0, so that a stray write shows. Drive C:
+// is `drive()`.
 void start_on_patterned_layers();
 const TempFolder& drive();
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fuzz/common.h"
+#include "host/wav_writer.h"
 #include "tools/assets.h"
 
 namespace fs = std::filesystem;
@@ -175,6 +176,36 @@ void options() {
     seed("options", "help", "--help"s);
 }
 
+// The sound example's WAV files through both loaders, and spoilt ones.
+void sounds() {
+    TempFolder folder;
+    auto wav = [&](const std::vector<uint8_t>& samples) {
+        host::write_wav((folder.path() / "S.WAV").string(), samples.data(), samples.size(), 11025);
+        return folder.read("S.WAV");
+    };
+    const std::string bell = wav(twl_assets::bell_sound()), tick = wav(twl_assets::tick_sound());
+    const std::string drum = wav(twl_assets::drum_sound()), tone = wav(twl_assets::tone_sound());
+    // Mode byte: bit 0 raw, bit 1 no file, bits 2..4 the slot, bit 5 no slots.
+    seed("sound", "bell", Writer().u8(0).raw(bell).s);
+    seed("sound", "tick-slot-3", Writer().u8(2 << 2).raw(tick).s);
+    seed("sound", "drum-raw", Writer().u8(1 | 1 << 2).u16(0).u16(44).u16(2000).raw(drum).s);
+    seed("sound", "tone-raw-past-its-end", Writer().u8(1).u16(0).u16(3000).u16(0xFFFF).raw(tone.substr(0, 3100)).s);
+    std::string stereo = tone;
+    stereo[22] = 2;
+    seed("sound", "stereo", Writer().u8(0).raw(stereo).s);
+    seed("sound", "ends-inside-the-header", Writer().u8(0).raw(bell.substr(0, 40)).s);
+    seed("sound", "no-slots", Writer().u8(32).raw(drum).s);
+}
+
+// "hand.cur", whole and cut short, with places for the pointer after it.
+void cursors() {
+    const std::array<uint8_t, 64> hand = twl_assets::hand_cursor();
+    seed("cursor", "hand", bytes_of(hand));
+    seed("cursor", "hand-placed", Writer().raw(bytes_of(hand)).u16(100).u16(50).u16(3).u16(4).s);
+    seed("cursor", "hand-at-the-corner", Writer().raw(bytes_of(hand)).u16(319).u16(199).u16(0xFFF8).u16(0xFFF8).s);
+    seed("cursor", "short", bytes_of(hand).substr(0, 40));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -191,5 +222,7 @@ int main(int argc, char** argv) {
     disk();
     scripts();
     options();
+    sounds();
+    cursors();
     return 0;
 }
