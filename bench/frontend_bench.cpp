@@ -51,6 +51,25 @@ void BM_headless_present(benchmark::State& s) {
 }
 BENCHMARK(BM_headless_present)->Name("frontend/headless_present");
 
+// The same with every frame recorded into a GIF (written to /dev/null): a
+// frame that changes everything (two screens of noise in turn, each pixel and
+// colour different: the worst case of the GIF's compression), or one that
+// shows the same as the frame before.
+void BM_headless_record(benchmark::State& s) {
+    Screen one(false), other(false);
+    for (int c = 0; c < 256; ++c) other.machine.vga().set_dac(c, uint8_t(c * 5), uint8_t(c), uint8_t(c * 3));
+    uint8_t* p = other.machine.memory().at(pc::kVgaSeg, 0);
+    for (int i = 0; i < 64000; ++i) p[i] = uint8_t(p[i] + 1);
+    host::HeadlessOptions options;
+    options.record_gif = "/dev/null";
+    host::HeadlessFrontEnd fe("", options);
+    const pc::Frame a = one.machine.current_frame(), b = other.machine.current_frame();
+    bool flip = false;
+    for (auto _ : s) fe.present(s.range(0) && (flip = !flip) ? b : a);
+    s.SetBytesProcessed(int64_t(s.iterations()) * 64000);
+}
+BENCHMARK(BM_headless_record)->Name("frontend/headless_record")->ArgName("changing")->Arg(0)->Arg(1);
+
 #if TWL_WITH_SDL
 // Benchmarks run without a display: SDL's dummy video driver and software renderer.
 host::SdlFrontEnd& window() {

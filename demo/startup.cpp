@@ -28,7 +28,7 @@ const char* bmap_message(int16_t code) {
 
 }  // namespace
 
-void program() {
+int program() {
     ProgramRun run;
     cls();
     int16_t code = TWLinit(4, 0);
@@ -40,10 +40,11 @@ void program() {
     TWLwait(60);
     if (code != 0 || mapcode != 0) {
         TWLclose();
-        return;
+        return code != 0 ? kExitStartFailed + code : kExitNoConventional;
     }
     TWLinitvga();
     title_and_menus();
+    return 0;
 }
 
 }  // namespace twl_demo

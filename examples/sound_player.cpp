@@ -1,8 +1,8 @@
 // sound_player: four WAV files on five voices, with volumes, a loop, a stop,
 // a pause and a resume, and the state of every voice on the screen.
 //
-//   build/sound_player --data build/data                 in a window
-//   build/sound_player --data build/data --headless --audio out.wav
+//   sound_player --data build/data                 in a window
+//   sound_player --data build/data --headless --audio out.wav
 //
 // The card's settings come from BLASTER, as a DOS game would take them.
 #include <cstdio>

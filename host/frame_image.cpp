@@ -84,6 +84,15 @@ ScreenRect fit_screen(int out_w, int out_h, int pic_w, int pic_h, bool aspect_4_
     return {(out_w - w) / 2, (out_h - h) / 2, w, h};
 }
 
+ScreenRect fit_text_screen(int out_w, int out_h, bool aspect_4_3) {
+    const ScreenRect whole = fit_screen(out_w, out_h, kTextWidth, kTextHeight, aspect_4_3);
+    if (whole.w >= 2 * kTextWidth) return whole;
+    const int a = aspect_4_3 ? 4 : 8, b = aspect_4_3 ? 3 : 5;  // the shape, in whole steps
+    const int steps = std::max(1, std::min(out_w / a, out_h / b));
+    const int w = steps * a, h = steps * b;
+    return {(out_w - w) / 2, (out_h - h) / 2, w, h};
+}
+
 bool same_picture(const pc::Frame& a, const pc::Frame& b) {
     if (a.text_mode != b.text_mode || !a.dac || !b.dac) return false;
     if (a.text_mode) return std::memcmp(a.text, b.text, kTextBytes) == 0 && std::memcmp(a.dac, b.dac, 16 * 3) == 0;

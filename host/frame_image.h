@@ -50,6 +50,10 @@ struct ScreenRect {
     int x, y, w, h;
 };
 ScreenRect fit_screen(int out_w, int out_h, int pic_w, int pic_h, bool aspect_4_3);
+// Where the 640x400 text screen goes: by a whole multiple of at least 2 when
+// one fits, else as large as the output allows in exactly its shape (4:3, or
+// 8:5 with square pixels), so that it never sits small inside a wide border.
+ScreenRect fit_text_screen(int out_w, int out_h, bool aspect_4_3);
 
 // Whether two frames show the same picture (what frame_hash covers).
 bool same_picture(const pc::Frame& a, const pc::Frame& b);

@@ -1,6 +1,7 @@
 #include "host/keys.h"
 
 #include <charconv>
+#include <cstdio>
 #include <string>
 
 namespace host {
@@ -95,6 +96,14 @@ std::optional<Key> key_by_name(std::string_view name) {
     for (const Alias& a : kAliases)
         if (same_name(name, a.name)) return named_key(a.key);
     return std::nullopt;
+}
+
+std::string key_name(Key key) {
+    for (const KeyInfo& k : kKeys)
+        if (k.scan == key.scan && k.extended == key.extended) return k.name;
+    char code[8];
+    std::snprintf(code, sizeof code, key.extended ? "0xE0%02X" : "0x%02X", unsigned(key.scan & 0x7F));
+    return code;
 }
 
 std::optional<Typed> key_for_char(char c) {

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace host {
@@ -16,6 +17,9 @@ struct Key {
 // "Enter", "Space", "Up", "LShift", "Kp5", ... or a make code written as
 // 0x01..0x7F, or 0xE001..0xE07F for an extended key.
 std::optional<Key> key_by_name(std::string_view name);
+// The name key_by_name takes for `key`: its own name, or its make code
+// (0x1E, 0xE01D) for a key without one.
+std::string key_name(Key key);
 
 // The key that types `c`, and whether Shift must be held for it.
 struct Typed {

@@ -1,5 +1,6 @@
 #include "run/options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -19,10 +20,14 @@ std::string usage(const std::string& name) {
     "  --script-text TEXT    the script itself, lines separated by ';'\n"
     "  --frames N            headless: stop after N frames (default 42000, 0: no limit)\n"
     "  --hashes FILE         headless: write the hash of every frame to FILE\n"
+    "  --record FILE.gif     headless: record every frame as an animated GIF\n"
+    "  --record-every N      headless: record only every N-th frame (2 suits web browsers)\n"
+    "  --capture-last FILE   headless: save the last frame as a PNG\n"
     "  --audio FILE          headless: write what the sound card played to FILE (WAV)\n"
     "  --capture-dir DIR     where captures, text dumps and screenshots go (default .)\n"
     "  --square-pixels       window: square pixels instead of the 4:3 picture\n"
     "  --fullscreen          window: start fullscreen (F11 or Alt+Enter toggles)\n"
+    "  --record-script FILE  window: write the keys pressed as a headless script\n"
     "\n"
     "The machine:\n"
     "  --no-ems              no expanded-memory manager\n"
@@ -129,9 +134,13 @@ Options parse_options(const std::vector<std::string>& args, const std::string& d
         else if (name == "--script-text") o.script = arg(), headless_only = true;
         else if (name == "--frames") o.frames = number(name, arg(), UINT64_MAX), frames_given = headless_only = true;
         else if (name == "--hashes") o.hashes_file = arg(), headless_only = true;
+        else if (name == "--record") o.record_gif = arg(), headless_only = true;
+        else if (name == "--record-every") o.record_every = std::max<uint64_t>(number(name, arg(), 1000), 1), headless_only = true;
+        else if (name == "--capture-last") o.capture_last = arg(), headless_only = true;
         else if (name == "--capture-dir") o.capture_dir = arg();
         else if (name == "--square-pixels") flag(), o.square_pixels = true;
         else if (name == "--fullscreen") flag(), o.fullscreen = true;
+        else if (name == "--record-script") o.record_script = arg();
         else if (name == "--no-ems") flag(), o.machine.ems.present = false;
         else if (name == "--ems-pages") {
             // LIM 4.0 managers hold at most 32 MiB: 2,048 pages.
@@ -152,9 +161,13 @@ Options parse_options(const std::vector<std::string>& args, const std::string& d
         else bad("unknown option '" + args[i] + "' (see --help)");
     }
     if (o.help) return o;
-    if (headless_only && !o.headless) bad("--script, --script-text, --frames, --hashes and --audio need --headless");
+    if (headless_only && !o.headless)
+        bad("--script, --script-text, --frames, --hashes, --record, --record-every, --capture-last and --audio need "
+            "--headless");
+    if (o.headless && !o.record_script.empty()) bad("--record-script records a session in the window, not --headless");
     if (!blaster_given && o.machine.sound.present) o.machine.dos.environment["BLASTER"] = blaster_for(o.machine.sound);
     if (o.headless && !frames_given) o.frames = kDefaultHeadlessFrames;
+    o.data_given = !data_dir.empty();
     if (data_dir.empty()) data_dir = default_data_dir;
     if (!std::filesystem::is_directory(data_dir)) bad("the data folder " + data_dir + " does not exist");
     if (!std::filesystem::is_directory(o.capture_dir)) bad("the capture folder " + o.capture_dir + " does not exist");

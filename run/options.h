@@ -16,10 +16,15 @@ struct Options {
     std::string capture_dir = ".";
     uint64_t frames = 0;       // headless: stop after this many frames
     std::string hashes_file;   // headless: per-frame hashes written here
+    std::string record_gif;    // headless: every frame into this animated GIF
+    uint64_t record_every = 1; // headless: only every n-th frame into it
+    std::string capture_last;  // headless: the last frame as this PNG
+    std::string record_script; // window: the keys pressed, as a headless script
     std::string audio_file;    // headless: what the sound card played, as a WAV
     bool square_pixels = false;
     bool fullscreen = false;
     std::string data_dir;      // host folder of drive C:
+    bool data_given = false;   // by --data
     pc::MachineConfig machine;
 };
 

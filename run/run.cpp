@@ -9,9 +9,13 @@
 #include <memory>
 #include <stdexcept>
 
+#include <tarnwell/run.hpp>
 #include <tarnwell/tarnwell.hpp>
 
+#include "core/state.h"
 #include "host/headless/headless.h"
+#include "host/png_writer.h"
+#include "run/data_files.h"
 #include "run/options.h"
 #if TWL_WITH_SDL
 #include "host/sdl/window.h"
@@ -31,7 +35,7 @@ std::string program_path(const char* argv0) {
 }
 
 struct Run {
-    void (*program)(void);
+    std::function<int()> program;
     std::string title;  // the window's title
     std::string name;   // for messages: the program file's name
     Options options;
@@ -40,12 +44,28 @@ struct Run {
 
     // Runs the program on `machine` until it ends or the machine is switched
     // off; `after` (if any) runs when the program has ended by itself.
-    void on(pc::Machine& machine, const std::function<void()>& after = {}) const {
+    // Returns the program's result, 0 when the machine was switched off first.
+    int on(pc::Machine& machine, const std::function<void()>& after = {}) const {
         twl::Program prog(machine);
+        int status = 0;
         try {
-            program();
+            status = program();
             if (after) after();
         } catch (const pc::PowerOff&) {
+        }
+        return status;
+    }
+
+    // A headless run nobody asked to keep anything of: the last text screen,
+    // or where to look next time.
+    void show_unwatched(const host::HeadlessFrontEnd& screen) const {
+        if (!screen.last_frame().empty() && screen.last_frame().frame().text_mode) {
+            std::string text = screen.text_screen();
+            text.erase(text.find_last_not_of('\n') + 1);
+            std::printf("%s\n", text.c_str());
+        } else {
+            fail("nothing kept of this run; --capture-last FILE.png, --record FILE.gif or a script's captures "
+                 "keep what it showed");
         }
     }
 
@@ -53,15 +73,28 @@ struct Run {
         const Options& o = options;
         std::unique_ptr<host::HeadlessFrontEnd> screen;
         try {
-            screen = std::make_unique<host::HeadlessFrontEnd>(o.script, host::HeadlessFrontEnd::Options{o.capture_dir, o.frames, o.audio_file});
+            screen = std::make_unique<host::HeadlessFrontEnd>(
+                o.script, host::HeadlessFrontEnd::Options{.capture_dir = o.capture_dir,
+                                                          .max_frames = o.frames,
+                                                          .audio_path = o.audio_file,
+                                                          .record_gif = o.record_gif,
+                                                          .record_every = o.record_every});
         } catch (const host::ScriptError& e) {
             fail(e.what());
             return 2;
         }
         pc::Machine machine(o.machine);
         machine.set_front_end(screen.get());
-        on(machine);
+        int result = on(machine);
+        for (const std::string& late : screen->end(machine.clock().now())) fail(late);
         int status = 0;
+        if (!o.capture_last.empty()) {
+            host::Picture last = screen->picture();
+            if (last.rgb.empty() || !host::write_png(o.capture_last, last.rgb.data(), last.width, last.height)) {
+                fail("cannot write " + o.capture_last);
+                status = 1;
+            }
+        }
         for (const std::string& e : screen->errors()) {
             fail(e);
             status = 1;
@@ -75,29 +108,42 @@ struct Run {
             status = 1;
         }
         std::printf("frames %" PRIu64 "\n", screen->frame_count());
-        return status;
+        if (o.script.empty() && o.hashes_file.empty() && o.record_gif.empty() && o.capture_last.empty() &&
+            o.audio_file.empty())
+            show_unwatched(*screen);
+        return result != 0 ? result : status;
     }
 
     int window() const {
 #if TWL_WITH_SDL
         const Options& o = options;
+        std::unique_ptr<host::ScriptWriter> script;
+        if (!o.record_script.empty()) {
+            script = std::make_unique<host::ScriptWriter>(o.record_script);
+            if (!script->ok()) {
+                fail("cannot write " + o.record_script);
+                return 1;
+            }
+        }
         std::unique_ptr<host::SdlFrontEnd> window;
         try {
-            window = std::make_unique<host::SdlFrontEnd>(host::SdlFrontEnd::Options{
-                .title = title, .aspect_4_3 = !o.square_pixels, .fullscreen = o.fullscreen, .screenshot_dir = o.capture_dir});
+            window = std::make_unique<host::SdlFrontEnd>(host::SdlFrontEnd::Options{.title = title,
+                                                                                    .aspect_4_3 = !o.square_pixels,
+                                                                                    .fullscreen = o.fullscreen,
+                                                                                    .screenshot_dir = o.capture_dir,
+                                                                                    .record_script = script.get()});
         } catch (const std::runtime_error& e) {
             fail(std::string(e.what()) + " (--headless runs without a window)");
             return 1;
         }
         pc::Machine machine(o.machine);
         machine.set_front_end(window.get());
-        on(machine, [&] {
+        return on(machine, [&] {
             // Keep the last screen (the messages of a failed start, say) until
             // the user closes the window or presses a key.
             window->program_ended();
             for (;;) machine.idle();
         });
-        return 0;
 #elif TWL_WITH_WEB
         // The page's canvas; the program ends with the page, its last screen
         // stays shown.
@@ -105,8 +151,7 @@ struct Run {
         pc::MachineConfig cfg = options.machine;
         pc::Machine machine(cfg);
         machine.set_front_end(&page);
-        on(machine);
-        return 0;
+        return on(machine);
 #else
         fail("built without the window front end; use --headless");
         return 1;
@@ -118,12 +163,15 @@ struct Run {
 
 }  // namespace twl_run
 
-int TWLrun(void (*program)(void), const char* title, int argc, char** argv) {
+int twl::run(const std::function<int()>& program, std::string_view title, int argc, char** argv, const RunSetup& setup) {
     using namespace twl_run;
     std::string path = program_path(argc > 0 ? argv[0] : nullptr);
-    Run run{program, title ? title : "Tarnwell", std::filesystem::path(path).filename().string(), {}};
+    Run run{program, title.empty() ? "Tarnwell" : std::string(title), std::filesystem::path(path).filename().string(), {}};
+    std::vector<std::filesystem::path> search = data_search_path(path, setup.installed_data);
+    DataChoice data = setup.data_files.empty() ? DataChoice{default_data_dir(path), {}}
+                                               : choose_data_folder(search, setup.data_files);
     try {
-        run.options = parse_options(std::vector<std::string>(argv + (argc > 0), argv + argc), default_data_dir(path));
+        run.options = parse_options(std::vector<std::string>(argv + (argc > 0), argv + argc), data.folder.string());
     } catch (const std::invalid_argument& e) {
         run.fail(e.what());
         return 2;
@@ -132,5 +180,19 @@ int TWLrun(void (*program)(void), const char* title, int argc, char** argv) {
         std::fputs(usage(run.name).c_str(), stdout);
         return 0;
     }
+    if (run.options.data_given) {
+        search = {run.options.data_dir};
+        data = choose_data_folder(search, setup.data_files);
+    }
+    for (const std::string& line : missing_messages(data, search)) run.fail(line);
     return run.options.headless ? run.headless() : run.window();
+}
+
+int TWLrun(void (*program)(void), const char* title, int argc, char** argv) {
+    return twl::run([program] { return program(), 0; }, title ? title : "", argc, argv);
+}
+
+uint16_t TWLrunkey(void) {
+    pc::Bios& bios = twl::machine().bios();
+    return bios.key_peek() ? bios.key_read() : 0;
 }

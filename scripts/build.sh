@@ -16,7 +16,7 @@ set -eu
 cd "$(dirname "$0")/.."
 
 jobs=2
-base_packages="cmake ninja-build g++ libsdl2-dev libgtest-dev libbenchmark-dev libpng-dev"
+base_packages="cmake ninja-build g++ libsdl2-dev libgtest-dev libbenchmark-dev libpng-dev libgif-dev pkgconf"
 test_packages="xvfb xdotool imagemagick sox liballegro4-dev"
 web_packages="emscripten nodejs"
 browser_packages="chromium"

@@ -66,6 +66,8 @@ struct InitFailure {
     int16_t layers;
     int16_t expected;
 };
+// Test lists show the case's name rather than its bytes.
+void PrintTo(const InitFailure& c, std::ostream* os) { *os << c.name; }
 
 class InitFailures : public MachineTest, public ::testing::WithParamInterface<InitFailure> {};
 

@@ -21,10 +21,10 @@ struct Result {
     std::string output;  // stdout and stderr
 };
 
-Result run_demo(const std::string& args) {
-    const std::string cmd = "'" TWL_BINARY_DIR "/twldemo2' " + args + " 2>&1";
+// Runs a shell command, stdout and stderr together.
+Result run_command(const std::string& cmd) {
     Result r;
-    FILE* p = popen(cmd.c_str(), "r");
+    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
     if (!p) return r;
     char buf[4096];
     for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) r.output.append(buf, n);
@@ -33,30 +33,37 @@ Result run_demo(const std::string& args) {
     return r;
 }
 
+// Runs the demo with `args`, from the folder `cwd` when one is given.
+Result run_demo(const std::string& args, const std::string& cwd = "") {
+    return run_command((cwd.empty() ? "" : "cd '" + cwd + "' && ") + "'" TWL_BINARY_DIR "/twldemo2' " + args);
+}
+
 struct DemoRun : ::testing::Test {
     TempDir tmp;
     const fs::path& dir = tmp.path;
     std::string headless(const std::string& more) { return "--headless --capture-dir '" + dir.string() + "' " + more; }
 };
 
-TEST_F(DemoRun, MachineOptionsShowEachStartUpMessage) {
+TEST_F(DemoRun, MachineOptionsShowEachStartUpMessageAndExitStatus) {
     struct Case {
         const char* options;
         const char* first;
         const char* second;
+        int status;  // a failed start ends with 10 + TWLinit's code, or 14
     } cases[] = {
-        {"", "Ems setup ok", "conventional memory setup ok"},
-        {"--no-ems", "unable to find memory manager", "conventional memory setup ok"},
-        {"--ems-pages 15", "not enogh free EMS memory", "conventional memory setup ok"},
-        {"--ems-pages 16", "Ems setup ok", "conventional memory setup ok"},
-        {"--conventional-kb 10", "Ems setup ok", "Not enough convetional memory"},
-        {"--cpu 286", "twl requires a 386 cpu or better", "conventional memory setup ok"},
-        {"--cpu 8086 --no-ems", "twl requires a 386 cpu or better", "conventional memory setup ok"},
+        {"", "Ems setup ok", "conventional memory setup ok", 0},
+        {"--no-ems", "unable to find memory manager", "conventional memory setup ok", 12},
+        {"--ems-pages 15", "not enogh free EMS memory", "conventional memory setup ok", 13},
+        {"--ems-pages 16", "Ems setup ok", "conventional memory setup ok", 0},
+        {"--conventional-kb 10", "Ems setup ok", "Not enough convetional memory", 14},
+        {"--cpu 286", "twl requires a 386 cpu or better", "conventional memory setup ok", 11},
+        {"--cpu 8086 --no-ems", "twl requires a 386 cpu or better", "conventional memory setup ok", 11},
+        {"--cpu 286 --conventional-kb 10", "twl requires a 386 cpu or better", "Not enough convetional memory", 11},
     };
     for (const Case& c : cases) {
         fs::remove(dir / "start.txt");
         Result r = run_demo(headless(std::string("--script-text '30 text start.txt; 200 quit' ") + c.options));
-        EXPECT_EQ(r.status, 0) << c.options << "\n" << r.output;
+        EXPECT_EQ(r.status, c.status) << c.options << "\n" << r.output;
         EXPECT_EQ(tmp.read("start.txt").substr(0, 100).find(std::string(c.first) + "\n" + c.second + "\n"), 0u)
             << c.options;
     }
@@ -64,10 +71,12 @@ TEST_F(DemoRun, MachineOptionsShowEachStartUpMessage) {
 
 TEST_F(DemoRun, FailedStartEndsByItselfInTextMode) {
     Result r = run_demo(headless("--no-ems --script-text '100 text end.txt'"));
-    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.status, 12) << r.output;
     // 60 retraces of messages, then the end: far fewer frames than the limit.
     unsigned frames = 0;
-    ASSERT_EQ(std::sscanf(r.output.c_str(), "frames %u", &frames), 1) << r.output;
+    const size_t at = r.output.find("frames ");
+    ASSERT_NE(at, std::string::npos) << r.output;
+    ASSERT_EQ(std::sscanf(r.output.c_str() + at, "frames %u", &frames), 1) << r.output;
     EXPECT_GE(frames, 60u);
     EXPECT_LT(frames, 100u);
     EXPECT_FALSE(fs::exists(dir / "end.txt"));
@@ -94,6 +103,84 @@ TEST_F(DemoRun, ScriptFromAFileAndCaptures) {
     Result r = run_demo(headless("--script '" + (dir / "s.txt").string() + "'"));
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_GT(fs::file_size(dir / "start.png"), 100u);
+}
+
+TEST_F(DemoRun, StartedFromAnotherFolderFindsItsData) {
+    // Without --data, from a folder holding nothing: the same frames as with
+    // the build's data folder named, and no complaint.
+    const std::string frames = "--frames 420 --hashes '";
+    Result named = run_demo(headless("--data '" TWL_BINARY_DIR "/data' " + frames + (dir / "named.txt").string() + "'"));
+    Result found = run_demo(headless(frames + (dir / "found.txt").string() + "'"), dir.string());
+    EXPECT_EQ(found.status, 0) << found.output;
+    EXPECT_EQ(found.output.find("not found"), std::string::npos) << found.output;
+    EXPECT_EQ(tmp.read("found.txt"), tmp.read("named.txt"));
+    EXPECT_FALSE(tmp.read("found.txt").empty());
+}
+
+TEST_F(DemoRun, MissingDataFilesAreNamedWithWhereItLooked) {
+    fs::create_directories(dir / "empty");
+    std::ofstream(dir / "empty" / "HITECH.FNT") << std::string(2305, '\0');  // names match without case
+    Result r = run_demo(headless("--frames 30 --data '" + (dir / "empty").string() + "'"));
+    EXPECT_EQ(r.status, 0) << r.output;  // it still runs
+    EXPECT_NE(r.output.find("frames 30"), std::string::npos) << r.output;
+    for (const char* name : {"twl.bmp", "demo2.pal", "hand.cur"})
+        EXPECT_NE(r.output.find(std::string("twldemo2: ") + name + " not found (looked in " + (dir / "empty").string() + ")"),
+                  std::string::npos)
+            << name << "\n" << r.output;
+    EXPECT_EQ(r.output.find("hitech.fnt"), std::string::npos) << r.output;
+}
+
+// ImageMagick decodes the recording to the frames the captures show: text
+// mode as it is, 320x200 doubled both ways; one image per frame, the delays
+// adding up to the frames' times.
+TEST_F(DemoRun, RecordedGifHoldsTheFramesTheCapturesShow) {
+    if (std::system("command -v convert >/dev/null 2>&1 && command -v compare >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "ImageMagick is not installed";
+    const fs::path gif = dir / "run.gif", last = dir / "last.png";
+    Result r = run_demo(headless("--frames 101 --record '" + gif.string() + "' --capture-last '" + last.string() +
+                                 "' --script-text '10 capture f10.png; 70 capture f70.png; 100 capture f100.png'"));
+    ASSERT_EQ(r.status, 0) << r.output;
+    const std::string d = "'" + dir.string() + "/";
+    auto run = [](const std::string& cmd) { return run_command(cmd).output; };
+    // The images of frames 10, 70 and 100 (the files keep their frame numbers).
+    ASSERT_EQ(run("convert " + d + "run.gif' -coalesce -delete 0-9,11-69,71-99 " + d + "g-%d.png'"), "");
+    for (const char* f : {"f70", "f100"})
+        ASSERT_EQ(run("convert " + d + f + ".png' -sample 200% " + d + f + "x2.png'"), "");
+    auto differing = [&](const std::string& a, const std::string& b) {
+        return run("compare -metric AE " + d + a + "' " + d + b + "' null:");
+    };
+    EXPECT_EQ(differing("g-10.png", "f10.png"), "0");     // the start-up messages in text mode
+    EXPECT_EQ(differing("g-70.png", "f70x2.png"), "0");   // the title fading in
+    EXPECT_EQ(differing("g-100.png", "f100x2.png"), "0");
+    EXPECT_NE(differing("g-70.png", "f100x2.png"), "0");
+    EXPECT_EQ(tmp.read("last.png"), tmp.read("f100.png"));  // --capture-last: the final frame
+    Result delays = run_command("identify -format '%T ' " + d + "run.gif'");
+    int total = 0, images = 0;
+    std::istringstream in(delays.output);
+    for (int cs; in >> cs; ++images) total += cs;
+    EXPECT_EQ(images, 101);
+    EXPECT_NEAR(total, 101 * 100 / 70, 2) << delays.output;  // 70 frames a second
+}
+
+TEST_F(DemoRun, ScriptEventsAfterTheEndAreReported) {
+    Result r = run_demo(headless("--no-ems --script-text '20 tap Esc; 500 capture late.png; 600 quit'"));
+    EXPECT_EQ(r.status, 12) << r.output;
+    EXPECT_NE(r.output.find("script line 1: capture at frame 500 did not happen: the program ended after frame"),
+              std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("script line 1: quit at frame 600 did not happen"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("tap"), std::string::npos) << r.output;  // Esc was taken in time
+    EXPECT_EQ(r.output.find("release"), std::string::npos) << r.output;
+}
+
+TEST_F(DemoRun, WithoutAScriptTheLastTextScreenIsPrinted) {
+    Result r = run_demo("--headless --no-ems");
+    EXPECT_EQ(r.status, 12);
+    EXPECT_NE(r.output.find("frames 60\nunable to find memory manager\nconventional memory setup ok\n"), std::string::npos)
+        << r.output;
+    Result graphics = run_demo("--headless --frames 100");
+    EXPECT_EQ(graphics.status, 0);
+    EXPECT_NE(graphics.output.find("--capture-last"), std::string::npos) << graphics.output;  // how to keep it
 }
 
 TEST_F(DemoRun, BadCommandLinesExplainAndExitTwo) {

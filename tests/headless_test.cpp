@@ -9,6 +9,7 @@
 #include "fixture.h"
 #include "host/frame_image.h"
 #include "host/headless/headless.h"
+#include "host/script_writer.h"
 #include "pc/rom_font.h"
 #include "temp_dir.h"
 
@@ -118,6 +119,67 @@ TEST(Script, BadLinesNameTheirLine) {
             EXPECT_EQ(e.line, 3) << line;
         }
     }
+}
+
+// A session written in the window reads back as the same events; every key,
+// named or not, by a name the script takes.
+TEST(Script, WrittenSessionsReadBack) {
+    for (int extended = 0; extended < 2; ++extended)
+        for (uint8_t scan = 1; scan < 0x80; ++scan) {
+            const host::Key key{scan, extended == 1};
+            std::optional<host::Key> back = host::key_by_name(host::key_name(key));
+            ASSERT_TRUE(back) << host::key_name(key);
+            EXPECT_EQ(back->scan, scan) << host::key_name(key);
+            EXPECT_EQ(back->extended, key.extended) << host::key_name(key);
+        }
+    EXPECT_EQ(host::key_name({0x48, true}), "Up");
+    EXPECT_EQ(host::key_name({0x48, false}), "Kp8");
+    EXPECT_EQ(host::key_name({0x5B, true}), "0xE05B");
+
+    TempDir dir;
+    const fs::path file = dir.path / "session.txt";
+    {
+        host::ScriptWriter out(file.string());
+        ASSERT_TRUE(out.ok());
+        out.key(0, {0x1E, false}, true);
+        out.key(12, {0x4B, true}, true);
+        out.key(12, {0x1E, false}, false);
+        out.key(40, {0x4B, true}, false);
+        out.mouse_motion(40, -5, 7);
+        out.mouse_button(40, 2, true);
+        out.stick(40, 1, -32768, 16384);
+        out.stick_button(40, 0, 1, false);
+        out.quit(41);
+    }
+    std::vector<host::ScriptEvent> events = host::parse_script(dir.read("session.txt"));
+    using C = host::ScriptEvent::Command;
+    struct Want {
+        uint64_t frame;
+        C command;
+        uint8_t scan;
+        bool extended;
+        int values[3];  // mouse and stick commands
+    } want[] = {{0, C::press, 0x1E, false, {}},
+                {12, C::press, 0x4B, true, {}},
+                {12, C::release, 0x1E, false, {}},
+                {40, C::release, 0x4B, true, {}},
+                {40, C::mouse_by, 0, false, {-5, 7, 0}},
+                {40, C::mouse_press, 0, false, {2, 0, 0}},
+                {40, C::stick, 0, false, {1, -100, 50}},  // hundredths of the swing
+                {40, C::stick_release, 0, false, {0, 1, 0}},
+                {41, C::quit, 0, false, {}}};
+    ASSERT_EQ(events.size(), std::size(want));
+    for (size_t i = 0; i < events.size(); ++i) {
+        EXPECT_FALSE(events[i].at_time);
+        EXPECT_EQ(events[i].frame, want[i].frame) << i;
+        EXPECT_EQ(events[i].command, want[i].command) << i;
+        if (want[i].scan) {
+            EXPECT_EQ(events[i].key.scan, want[i].scan) << i;
+            EXPECT_EQ(events[i].key.extended, want[i].extended) << i;
+        }
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(events[i].values[k], want[i].values[k]) << i << " value " << k;
+    }
+    EXPECT_FALSE(host::ScriptWriter((dir.path / "no" / "such.txt").string()).ok());
 }
 
 TEST(Script, MouseAndStickCommandsCarryTheirNumbers) {
@@ -384,7 +446,7 @@ TEST_F(HeadlessTest, HashFileListsEveryFrame) {
 
 // ---- placing the screen in a window ----
 
-TEST(FitScreen, IntegerScalesWithFourThirdsOption) {
+TEST(FitScreen, IntegerScalesWithFourThirdsOptionTextFillsTheWindow) {
     struct Case {
         int w, h, pic_w, pic_h;
         bool aspect;
@@ -397,12 +459,20 @@ TEST(FitScreen, IntegerScalesWithFourThirdsOption) {
         {1280, 800, 320, 200, false, {0, 0, 1280, 800}},
         {1000, 700, 320, 200, false, {20, 50, 960, 600}},
         {200, 100, 320, 200, true, {-60, -70, 320, 240}},   // never below 1x
-        {960, 720, 640, 400, true, {160, 120, 640, 480}},   // text: 1.5x would blur the glyphs
+        // Text: a whole multiple of 2 or more when it fits, else the largest exact 4:3 (8:5).
+        {960, 720, 640, 400, true, {0, 0, 960, 720}},
+        {1024, 768, 640, 400, true, {0, 0, 1024, 768}},
+        {1000, 700, 640, 400, true, {34, 0, 932, 699}},
         {1280, 960, 640, 400, true, {0, 0, 1280, 960}},
+        {1920, 1080, 640, 400, true, {320, 60, 1280, 960}},
+        {2000, 1500, 640, 400, true, {40, 30, 1920, 1440}},  // 3x
         {1280, 800, 640, 400, false, {0, 0, 1280, 800}},
+        {1000, 700, 640, 400, false, {0, 37, 1000, 625}},
+        {300, 200, 640, 400, true, {18, 1, 264, 198}},  // smaller than 640x480: shrunk, same shape
     };
     for (const Case& c : cases) {
-        host::ScreenRect r = host::fit_screen(c.w, c.h, c.pic_w, c.pic_h, c.aspect);
+        host::ScreenRect r = c.pic_w == host::kTextWidth ? host::fit_text_screen(c.w, c.h, c.aspect)
+                                                           : host::fit_screen(c.w, c.h, c.pic_w, c.pic_h, c.aspect);
         const std::string at = std::to_string(c.w) + "x" + std::to_string(c.h) + " of " + std::to_string(c.pic_w);
         EXPECT_EQ(r.x, c.want.x) << at;
         EXPECT_EQ(r.y, c.want.y) << at;

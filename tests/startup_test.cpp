@@ -50,6 +50,8 @@ struct Case {
     const char* line2;
     bool reaches_graphics;
 };
+// Test lists show the case's name rather than its bytes.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class Startup : public ::testing::TestWithParam<Case> {};
 

@@ -91,15 +91,58 @@ start_demo() {
     xdotool windowfocus "$wid"
 }
 
+# Waits for the program to end with exit status $1.
 finish_demo() {
     wait "$demo_pid"
     status=$?
     demo_pid=
-    [ "$status" -eq 0 ] || fail "the program exited with $status"
+    [ "$status" -eq "$1" ] || fail "the program exited with $status, not $1"
+}
+
+geometry_is() {
+    [ "$(xdotool getwindowgeometry "$1" | sed -n 's/ *Geometry: //p')" = "$2" ]
+}
+
+# The screen's part $2 (WxH+X+Y) shrunk to 80x60 by averaging, into $1.png.
+screen_part() {
+    import -window root "$work/root.png" && convert "$work/root.png" -crop "$2" +repage -scale 80x60 "$work/$1.png"
+}
+
+# The screen's part $2 as $1.png once it has stopped changing.
+still_part() {
+    screen_part "$1" "$2" && sleep 0.2 && screen_part still "$2" &&
+        [ "$(compare -metric AE "$work/$1.png" "$work/still.png" null: 2>&1)" = 0 ]
+}
+
+# The screen's part $3 shows what $2.png shows, within $4 of each colour.
+part_shows() {
+    screen_part "$1" "$3" && [ "$(compare -metric AE -fuzz "$4" "$work/$2.png" "$work/$1.png" null: 2>&1)" = 0 ]
+}
+
+# Fullscreen and back, here without a window manager: the window covers the
+# screen with the whole picture, then has its old place and size again and
+# shows the same as before.
+check_fullscreen() {
+    if ! command -v import >/dev/null 2>&1; then
+        echo "note: ImageMagick is not installed; fullscreen not checked"
+        return
+    fi
+    geometry=$(xdotool getwindowgeometry "$1" | sed -n 's/ *Geometry: //p')
+    position=$(xdotool getwindowgeometry "$1" | sed -n 's/ *Position: \([0-9]*\),\([0-9]*\).*/+\1+\2/p')
+    [ "$geometry" = 640x480 ] || fail "the window is $geometry, not 640x480"
+    wait_for 50 still_part windowed "640x480$position" || fail "the screen does not keep still"
+    xdotool key --window "$1" F11
+    wait_for 50 geometry_is "$1" 1024x768 || fail "fullscreen did not cover the 1024x768 screen"
+    # 3x with 4:3 pixels, centred
+    wait_for 30 part_shows full windowed 960x720+32+24 15% || fail "the fullscreen picture is not the windowed one, larger"
+    xdotool key --window "$1" F11
+    wait_for 50 geometry_is "$1" "$geometry" || fail "the window did not come back to $geometry"
+    wait_for 30 part_shows back windowed "640x480$position" 0 || fail "the picture changed after fullscreen and back"
 }
 
 # 1. A start without expanded memory ends after its messages; the window
-#    keeps them on the screen, and any key then closes it.
+#    keeps them on the screen, and any key then closes it. The exit status
+#    says why the start failed.
 start_demo run1 --no-ems
 wait_for 100 title_says_ended "$wid" || fail "the program did not end after its messages"
 xdotool key --window "$wid" F12
@@ -108,18 +151,27 @@ set -- $("$helper" colours "$work/twl0001.png")
 [ "${1:-0}" -eq 640 ] && [ "${2:-0}" -eq 400 ] || fail "screenshot is ${1:-?}x${2:-?}, not the 640x400 text screen"
 [ "${3:-0}" -ge 2 ] || fail "screenshot is blank"
 xdotool key --window "$wid" space
-finish_demo
+finish_demo 12
 
 # 2. A normal start: a key while the program runs, then the window's close
-#    button.
-start_demo run2
+#    button. The session is recorded as a script, which replays headless to
+#    the frame the window was closed at.
+start_demo run2 --record-script "$work/session.txt"
 sleep 1.5
 xdotool key --window "$wid" Escape
 sleep 0.3
 xdotool key --window "$wid" F12
 wait_for 50 test -s "$work/twl0002.png" || fail "F12 wrote no second screenshot"
+check_fullscreen "$wid"
 "$helper" close "$wid" || fail "could not ask the window to close"
-finish_demo
+finish_demo 0
+grep -q '^[0-9]* press Esc$' "$work/session.txt" || fail "the recorded session lacks the Esc key"
+grep -q '^[0-9]* release Esc$' "$work/session.txt" || fail "the recorded session lacks the Esc release"
+grep -q 'F12' "$work/session.txt" && fail "the recorded session holds the window's own key"
+last=$(sed -n 's/^\([0-9]*\) quit$/\1/p' "$work/session.txt")
+[ -n "$last" ] || fail "the recorded session does not end with the window's closing"
+"$demo" --headless --data "$data" --script "$work/session.txt" >"$work/replay.log" 2>&1 || fail "the replay failed"
+grep -q "^frames $((last + 1))\$" "$work/replay.log" || fail "the replay did not end at frame $last"
 
 # 3. Keyboard, mouse and joystick input, checked from inside a program.
 if [ -n "$probe" ] && [ -x "$probe" ]; then

@@ -1,5 +1,6 @@
 #include "host/headless/headless.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <fstream>
@@ -11,7 +12,27 @@
 namespace host {
 
 HeadlessFrontEnd::HeadlessFrontEnd(std::string_view script, Options options)
-    : options_(std::move(options)), pending_(parse_script(script)) {}
+    : options_(std::move(options)), pending_(parse_script(script)) {
+    if (!options_.record_gif.empty()) {
+        gif_ = std::make_unique<GifRecorder>(options_.record_gif);
+        if (!gif_->ok()) {
+            errors_.push_back("cannot write " + options_.record_gif);
+            gif_.reset();
+        }
+    }
+}
+
+std::vector<std::string> HeadlessFrontEnd::end(pc::Nanos now) {
+    if (gif_ && !gif_->finish(now)) errors_.push_back("cannot write " + options_.record_gif);
+    gif_.reset();
+    std::vector<std::string> late;
+    const std::string last = last_.empty() ? "before the first frame" : "after frame " + std::to_string(last_.frame().number);
+    for (const ScriptEvent& ev : pending_)
+        if (!ev.from_tap)
+            late.push_back("script line " + std::to_string(ev.line) + ": " + command_name(ev.command) + " at " +
+                           when_text(ev) + " did not happen: the program ended " + last);
+    return late;
+}
 
 bool HeadlessFrontEnd::due(const ScriptEvent& ev, pc::Nanos now) const {
     if (ev.at_time) return now >= ev.time;
@@ -22,8 +43,14 @@ void HeadlessFrontEnd::present(const pc::Frame& frame) {
     if (finished_) return;
     if (hashes_.empty()) first_frame_ = frame.number;
     hashes_.push_back(frame_hash(frame));
+    const bool unchanged = !last_.empty() && same_picture(frame, last_.frame());
     last_.assign(frame);
     const pc::Frame& shown = last_.frame();
+    const uint64_t every = std::max<uint64_t>(options_.record_every, 1);
+    if (gif_ && (hashes_.size() - 1) % every == 0) {
+        if (unchanged && every == 1) gif_->add_same(shown.time);
+        else gif_->add(render(shown), shown.time);
+    }
     std::erase_if(pending_, [&](const ScriptEvent& ev) {
         using C = ScriptEvent::Command;
         if ((ev.command != C::capture && ev.command != C::text) || !due(ev, frame.time)) return false;
@@ -53,6 +80,7 @@ void HeadlessFrontEnd::pump(pc::Machine& machine) {
                 ScriptEvent release = ev;
                 release.command = C::release;
                 release.at_time = false;
+                release.from_tap = true;
                 release.frame = last_.empty() ? 0 : last_.frame().number + 1;
                 later.push_back(std::move(release));
             }

@@ -15,11 +15,13 @@
 // frame) at or after that time.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "host/frame_image.h"
+#include "host/gif_writer.h"
 #include "host/headless/script.h"
 #include "pc/frontend.h"
 
@@ -33,6 +35,11 @@ struct HeadlessOptions {
     uint64_t max_frames = 0;
     // Where write_audio() puts what the sound card played; empty: nowhere.
     std::string audio_path = {};
+    // Record every frame shown into this animated GIF; empty: none.
+    std::string record_gif = {};
+    // Record only every n-th frame (1: all). Web browsers show GIF delays
+    // under 2/100 s as 1/10 s, so a GIF for them takes every second frame.
+    uint64_t record_every = 1;
 };
 
 class HeadlessFrontEnd final : public pc::FrontEnd {
@@ -84,6 +91,11 @@ public:
     // The script (or the frame limit) switched the machine off.
     bool finished() const { return finished_; }
 
+    // The run is over at `now`: closes the recording. Returns one line for
+    // each script event still waiting then (the program ended before it),
+    // the release a tap schedules for itself excepted.
+    std::vector<std::string> end(pc::Nanos now);
+
 private:
     bool due(const ScriptEvent& ev, pc::Nanos now) const;
     std::string output_path(const std::string& name, const char* fallback, uint64_t frame) const;
@@ -99,6 +111,7 @@ private:
     std::vector<Capture> captures_;
     std::vector<TextDump> text_dumps_;
     std::vector<std::string> errors_;
+    std::unique_ptr<GifRecorder> gif_;
     bool finished_ = false;
     std::vector<uint8_t> audio_;
     uint32_t audio_rate_ = 0;

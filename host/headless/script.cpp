@@ -164,6 +164,17 @@ void parse_command(const std::vector<std::string>& words, ScriptEvent& ev) {
 
 }  // namespace
 
+const char* command_name(ScriptEvent::Command command) {
+    for (const CommandName& c : kCommands)
+        if (c.command == command) return c.name;
+    return "?";
+}
+
+std::string when_text(const ScriptEvent& ev) {
+    if (!ev.at_time) return "frame " + std::to_string(ev.frame);
+    return std::to_string(ev.time.count() / 1000) + "us";
+}
+
 std::vector<ScriptEvent> parse_script(std::string_view script) {
     std::vector<ScriptEvent> events;
     int number = 0;

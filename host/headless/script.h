@@ -43,7 +43,13 @@ struct ScriptEvent {
     std::string argument;      // the text of type; the file of capture and text ("" if none)
     int values[3] = {};        // mouse and stick numbers: place or motion, button (1 left, 2 right), stick and axes
     int line = 0;
+    bool from_tap = false;     // the release a tap schedules for itself
 };
+
+// The command's name as written in a script: "press", "capture", ...
+const char* command_name(ScriptEvent::Command command);
+// "frame 120" or "1.5s" style: when the event was due.
+std::string when_text(const ScriptEvent& ev);
 
 // The events in the order written; throws ScriptError on the first bad line.
 std::vector<ScriptEvent> parse_script(std::string_view script);

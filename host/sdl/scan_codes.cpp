@@ -86,4 +86,10 @@ bool send_scan_codes(pc::Keyboard& keyboard, int sdl_scancode, bool down) {
     return b.count > 0 || sdl_scancode == SDL_SCANCODE_PAUSE;
 }
 
+std::optional<Key> pc_key(int sdl_scancode) {
+    for (const Mapping& m : kMap)
+        if (m.sdl == sdl_scancode) return Key{m.scan, m.extended};
+    return std::nullopt;
+}
+
 }  // namespace host

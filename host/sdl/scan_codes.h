@@ -3,6 +3,9 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <optional>
+
+#include "host/keys.h"
 
 namespace pc {
 class Keyboard;
@@ -25,5 +28,9 @@ ScanBytes scan_code_bytes(int sdl_scancode, bool down);
 
 // Sends them to the keyboard; false when the PC keyboard has no such key.
 bool send_scan_codes(pc::Keyboard& keyboard, int sdl_scancode, bool down);
+
+// The PC key of an SDL scan code, for keys that send one make code (with or
+// without E0): none for Print Screen, Pause and keys the PC keyboard lacks.
+std::optional<Key> pc_key(int sdl_scancode);
 
 }  // namespace host

@@ -1,6 +1,11 @@
 #include "host/sdl/window.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#if TWL_WITH_X11
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -32,6 +37,32 @@ SDL_Texture* streaming_texture(SDL_Renderer* r, int w, int h) {
 bool cursor_visible(const pc::Frame& frame) { return frame.text_mode && (frame.number & 8) == 0; }
 
 [[noreturn]] void fail(const char* what) { throw std::runtime_error(std::string(what) + ": " + SDL_GetError()); }
+
+// Whether a window manager that carries out fullscreen switches looks after
+// the window. Without one, X keeps the window's size while SDL takes it for the
+// desktop's, and the picture is drawn for a size nobody sees.
+bool has_window_manager(SDL_Window* window) {
+#if TWL_WITH_X11
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+    Display* display = info.info.x11.display;
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
+                                          &format, &count, &after, &data) == Success &&
+                       count == 1;
+    if (data) XFree(data);
+    return found;
+#else
+    (void)window;
+    return true;
+#endif
+}
 
 bool file_exists(const std::string& path) {
     struct stat st;
@@ -91,8 +122,7 @@ void SdlFrontEnd::open() {
         scale = std::max(2, std::min(desktop.w * 9 / 10 / kGraphicsWidth, desktop.h * 85 / 100 / unit_h));
     window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                kGraphicsWidth * scale, unit_h * scale,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
-                                   (options_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) fail("cannot open a window");
     SDL_SetWindowMinimumSize(window_, kGraphicsWidth, options_.aspect_4_3 ? 240 : kGraphicsHeight);
     // No vertical sync: the machine's own retrace paces the frames.
@@ -101,6 +131,7 @@ void SdlFrontEnd::open() {
     graphics_ = streaming_texture(renderer_, kGraphicsWidth, kGraphicsHeight);
     text_ = streaming_texture(renderer_, kTextWidth, kTextHeight);
     if (!graphics_ || !text_) fail("cannot make a texture");
+    if (options_.fullscreen) toggle_fullscreen();
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderPresent(renderer_);
@@ -123,6 +154,7 @@ void SdlFrontEnd::close() {
 }
 
 void SdlFrontEnd::present(const pc::Frame& frame) {
+    last_frame_ = frame.number;
     // When the program was busy past several retraces, the machine hands them
     // all over at once; only the last one is worth drawing.
     const pc::Nanos next_retrace = pc::kFramePeriod * int64_t(frame.number + 2) - pc::kRetraceLength;
@@ -160,7 +192,7 @@ void SdlFrontEnd::draw() {
         int out_w = 0, out_h = 0;
         SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
         const bool text = shown_.frame().text_mode;
-        const ScreenRect r = text ? fit_screen(out_w, out_h, kTextWidth, kTextHeight, options_.aspect_4_3)
+        const ScreenRect r = text ? fit_text_screen(out_w, out_h, options_.aspect_4_3)
                                   : fit_screen(out_w, out_h, kGraphicsWidth, kGraphicsHeight, options_.aspect_4_3);
         const SDL_Rect dst{r.x, r.y, r.w, r.h};
         SDL_RenderCopy(renderer_, text ? text_ : graphics_, nullptr, &dst);
@@ -199,7 +231,12 @@ void SdlFrontEnd::capture_mouse(pc::Machine& machine, bool on) {
     if (on == mouse_captured_) return;
     mouse_captured_ = on;
     SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE);
-    if (!on) machine.mouse().release_all();
+    if (!on) {
+        if (options_.record_script)
+            for (int b : {pc::Mouse::kLeft, pc::Mouse::kRight})
+                if (machine.mouse().buttons() & b) options_.record_script->mouse_button(last_frame_, b, false);
+        machine.mouse().release_all();
+    }
     set_title();
 }
 
@@ -212,6 +249,7 @@ void SdlFrontEnd::handle_mouse(pc::Machine& machine, const SDL_Event& ev) {
     }
     if (ev.type == SDL_MOUSEMOTION) {
         mouse.move(ev.motion.xrel, ev.motion.yrel);
+        if (options_.record_script) options_.record_script->mouse_motion(last_frame_, ev.motion.xrel, ev.motion.yrel);
         return;
     }
     const pc::Mouse::Button b = ev.button.button == SDL_BUTTON_LEFT    ? pc::Mouse::kLeft
@@ -220,6 +258,23 @@ void SdlFrontEnd::handle_mouse(pc::Machine& machine, const SDL_Event& ev) {
     if (!b) return;
     if (ev.type == SDL_MOUSEBUTTONDOWN) mouse.press(b);
     else mouse.release(b);
+    if (options_.record_script) options_.record_script->mouse_button(last_frame_, b, ev.type == SDL_MOUSEBUTTONDOWN);
+}
+
+void SdlFrontEnd::stick_position(pc::Machine& machine, int stick, int x, int y) {
+    machine.gameport().set_position(stick, x, y);
+    if (options_.record_script) options_.record_script->stick(last_frame_, stick, x, y);
+}
+
+void SdlFrontEnd::stick_button(pc::Machine& machine, int stick, int button, bool down) {
+    machine.gameport().set_button(stick, button, down);
+    if (options_.record_script) options_.record_script->stick_button(last_frame_, stick, button, down);
+}
+
+void SdlFrontEnd::rest_stick(pc::Machine& machine, int stick) {
+    stick_position(machine, stick, 0, 0);
+    stick_button(machine, stick, 0, false);
+    stick_button(machine, stick, 1, false);
 }
 
 int SdlFrontEnd::stick_of(int instance_id) const {
@@ -241,7 +296,7 @@ void SdlFrontEnd::plug_in(pc::Machine& machine, int device_index) {
             return;
         }
         st.instance = SDL_JoystickInstanceID(j);
-        machine.gameport().rest(i);
+        rest_stick(machine, i);
         return;
     }
 }
@@ -253,11 +308,10 @@ void SdlFrontEnd::unplug(pc::Machine& machine, int instance_id) {
     if (st.controller) SDL_GameControllerClose(st.controller);
     if (st.joystick) SDL_JoystickClose(st.joystick);
     st = Stick{};
-    machine.gameport().rest(i);  // nothing left held
+    rest_stick(machine, i);  // nothing left held
 }
 
 void SdlFrontEnd::handle_stick(pc::Machine& machine, const SDL_Event& ev) {
-    pc::GamePort& port = machine.gameport();
     // Controllers report through the controller events, plain joysticks
     // through the joystick events; each event names its device.
     auto stick_for = [&](int instance, bool controller_event) {
@@ -266,7 +320,7 @@ void SdlFrontEnd::handle_stick(pc::Machine& machine, const SDL_Event& ev) {
     };
     auto update = [&](int i) {
         const Stick& st = sticks_[i];
-        port.set_position(i, st.pad_x ? st.pad_x * 32767 : st.x, st.pad_y ? st.pad_y * 32767 : st.y);
+        stick_position(machine, i, st.pad_x ? st.pad_x * 32767 : st.x, st.pad_y ? st.pad_y * 32767 : st.y);
     };
     switch (ev.type) {
         case SDL_CONTROLLERAXISMOTION: {
@@ -286,9 +340,9 @@ void SdlFrontEnd::handle_stick(pc::Machine& machine, const SDL_Event& ev) {
             Stick& st = sticks_[i];
             switch (ev.cbutton.button) {
                 case SDL_CONTROLLER_BUTTON_A:
-                case SDL_CONTROLLER_BUTTON_X: port.set_button(i, 0, down); break;
+                case SDL_CONTROLLER_BUTTON_X: stick_button(machine, i, 0, down); break;
                 case SDL_CONTROLLER_BUTTON_B:
-                case SDL_CONTROLLER_BUTTON_Y: port.set_button(i, 1, down); break;
+                case SDL_CONTROLLER_BUTTON_Y: stick_button(machine, i, 1, down); break;
                 case SDL_CONTROLLER_BUTTON_DPAD_LEFT: st.pad_x = down ? -1 : 0, update(i); break;
                 case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: st.pad_x = down ? 1 : 0, update(i); break;
                 case SDL_CONTROLLER_BUTTON_DPAD_UP: st.pad_y = down ? -1 : 0, update(i); break;
@@ -316,7 +370,7 @@ void SdlFrontEnd::handle_stick(pc::Machine& machine, const SDL_Event& ev) {
         case SDL_JOYBUTTONDOWN:
         case SDL_JOYBUTTONUP: {
             const int i = stick_for(ev.jbutton.which, false);
-            if (i >= 0) port.set_button(i, ev.jbutton.button % 2, ev.type == SDL_JOYBUTTONDOWN);
+            if (i >= 0) stick_button(machine, i, ev.jbutton.button % 2, ev.type == SDL_JOYBUTTONDOWN);
             break;
         }
         default: break;
@@ -324,13 +378,48 @@ void SdlFrontEnd::handle_stick(pc::Machine& machine, const SDL_Event& ev) {
 }
 
 void SdlFrontEnd::toggle_fullscreen() {
+    if (own_fullscreen_ || !has_window_manager(window_)) {
+        toggle_own_fullscreen();
+        return;
+    }
     const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
+void SdlFrontEnd::toggle_own_fullscreen() {
+    if (own_fullscreen_) {
+        SDL_SetWindowBordered(window_, SDL_TRUE);
+        SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+        SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+        own_fullscreen_ = false;
+        return;
+    }
+    SDL_Rect desktop;
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &desktop) != 0) return;
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+    SDL_SetWindowBordered(window_, SDL_FALSE);
+    SDL_SetWindowPosition(window_, desktop.x, desktop.y);
+    SDL_SetWindowSize(window_, desktop.w, desktop.h);
+    own_fullscreen_ = true;
+}
+
 void SdlFrontEnd::release_held(pc::Machine& machine) {
-    for (int sc : held_) send_scan_codes(machine.keyboard(), sc, false);
+    for (int sc : held_) send_key(machine, sc, false);
     held_.clear();
+}
+
+void SdlFrontEnd::send_key(pc::Machine& machine, int scancode, bool down) {
+    if (!send_scan_codes(machine.keyboard(), scancode, down)) return;
+    if (down) held_.insert(scancode);
+    if (options_.record_script)
+        if (std::optional<Key> key = pc_key(scancode)) options_.record_script->key(last_frame_, *key, down);
+}
+
+void SdlFrontEnd::closed(pc::Machine& machine) {
+    if (machine.powered_off()) return;
+    if (options_.record_script && !close_on_key_) options_.record_script->quit(last_frame_);
+    machine.power_off();
 }
 
 void SdlFrontEnd::handle_key(pc::Machine& machine, int scancode, bool down, bool repeat, uint16_t mods) {
@@ -356,9 +445,8 @@ void SdlFrontEnd::handle_key(pc::Machine& machine, int scancode, bool down, bool
         return;
     }
     // A key repeated by the host comes again as its make code, as a PC keyboard's typematic repeat does.
-    if (!send_scan_codes(machine.keyboard(), scancode, down)) return;
-    if (down) held_.insert(scancode);
-    else held_.erase(scancode);
+    send_key(machine, scancode, down);
+    if (!down) held_.erase(scancode);
 }
 
 void SdlFrontEnd::pump(pc::Machine& machine) {
@@ -368,9 +456,9 @@ void SdlFrontEnd::pump(pc::Machine& machine) {
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
         switch (ev.type) {
-            case SDL_QUIT: machine.power_off(); break;
+            case SDL_QUIT: closed(machine); break;
             case SDL_WINDOWEVENT:
-                if (ev.window.event == SDL_WINDOWEVENT_CLOSE) machine.power_off();
+                if (ev.window.event == SDL_WINDOWEVENT_CLOSE) closed(machine);
                 else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) release_held(machine), capture_mouse(machine, false);
                 else if (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) draw();
                 break;

@@ -22,6 +22,7 @@
 #include <unordered_set>
 
 #include "host/frame_image.h"
+#include "host/script_writer.h"
 #include "host/sdl/audio.h"
 #include "pc/frontend.h"
 
@@ -41,6 +42,9 @@ struct WindowOptions {
     bool aspect_4_3 = true;
     bool fullscreen = false;
     std::string screenshot_dir = ".";
+    // Where to write what the person does (keys, mouse, sticks) as a
+    // headless script, and a quit when the window is closed; none when null.
+    ScriptWriter* record_script = nullptr;
 };
 
 class SdlFrontEnd final : public pc::FrontEnd {
@@ -75,8 +79,14 @@ private:
     void close();  // all of it, and the SDL video subsystem
     bool already_shown(const pc::Frame& frame) const;
     void handle_key(pc::Machine& machine, int scancode, bool down, bool repeat, uint16_t mods);
+    // Passes a key down to the machine, and records it when asked to.
+    void send_key(pc::Machine& machine, int scancode, bool down);
+    void closed(pc::Machine& machine);
     void release_held(pc::Machine& machine);
     void toggle_fullscreen();
+    // Fullscreen without a window manager: the window itself made borderless
+    // and as large as the desktop, and back.
+    void toggle_own_fullscreen();
     void set_title();
     // The mouse: captured for the machine or not.
     void capture_mouse(pc::Machine& machine, bool on);
@@ -85,6 +95,10 @@ private:
     void plug_in(pc::Machine& machine, int device_index);
     void unplug(pc::Machine& machine, int instance_id);
     void handle_stick(pc::Machine& machine, const SDL_Event& ev);
+    // The game port's sticks set, and recorded when asked to.
+    void stick_position(pc::Machine& machine, int stick, int x, int y);
+    void stick_button(pc::Machine& machine, int stick, int button, bool down);
+    void rest_stick(pc::Machine& machine, int stick);
     int stick_of(int instance_id) const;
 
     Options options_;
@@ -96,6 +110,11 @@ private:
     FrameCopy shown_;                  // the frame last uploaded
     std::unordered_set<int> held_;     // host scan codes passed down and not yet up
     bool close_on_key_ = false;
+    bool own_fullscreen_ = false;
+    struct {
+        int x = 0, y = 0, w = 0, h = 0;
+    } windowed_;                       // where the window was before fullscreen
+    uint64_t last_frame_ = 0;          // the number of the last frame handed over
     bool mouse_captured_ = false;
     struct Stick {
         _SDL_GameController* controller = nullptr;  // or, for a plain joystick:

@@ -11,6 +11,12 @@
  * --ems-pages N, --conventional-kb N, --cpu 8086|286|386, --data DIR (the host
  * folder of drive C:), --no-sound and the sound card's --sb-base, --sb-irq,
  * --sb-dma, --sb-version and --blaster. --help lists them all.
+ *
+ * Keys typed in the window (or by a headless script) reach the system's
+ * keyboard buffer, which TWLrunkey reads without waiting:
+ *
+ *   uint16_t key = TWLrunkey();
+ *   if ((key >> 8) == 0x01) ...        // Esc; the low byte is the character
  */
 #ifndef TARNWELL_RUN_H
 #define TARNWELL_RUN_H
@@ -25,6 +31,11 @@ TWL_BEGIN_DECLS
  * front end could not start or a headless run had errors, 2 for a bad
  * command line. */
 int TWLrun(void (*program)(void), const char* title, int argc, char** argv);
+
+/* The next key from the system's keyboard buffer without waiting: its scan
+ * code times 256 plus its character (0 for keys without one, such as the
+ * arrows), or 0 when the buffer is empty. Call it from the running program. */
+uint16_t TWLrunkey(void);
 
 TWL_END_DECLS
 

@@ -1,0 +1,39 @@
+// Writing what a person did in the window as a headless input script: each
+// key, mouse and stick event at the frame it arrived in, so that the script
+// replays it to a program that reads its input once a frame.
+//
+//   host::ScriptWriter out("session.txt");   // check out.ok()
+//   out.key(frame, key, true);                // "120 press Left"
+//   out.quit(frame);                          // "300 quit": the window closed
+#pragma once
+#include <cstdint>
+#include <fstream>
+#include <string>
+
+#include "host/keys.h"
+
+namespace host {
+
+class ScriptWriter {
+public:
+    explicit ScriptWriter(const std::string& path);
+    // The file could be created and every line so far written.
+    bool ok() const { return bool(out_); }
+    // A key pressed (or repeated by the host) or released after frame `frame` was shown.
+    void key(uint64_t frame, Key key, bool down);
+    // Mouse motion in mickeys; a button (1 left, 2 right) down or up.
+    void mouse_motion(uint64_t frame, int dx, int dy);
+    void mouse_button(uint64_t frame, int button, bool down);
+    // Stick 0 or 1 at axes -32768..32767 (written in hundredths of the
+    // swing, as scripts give them); its button 0 or 1 down or up.
+    void stick(uint64_t frame, int stick, int x, int y);
+    void stick_button(uint64_t frame, int stick, int button, bool down);
+    // The session ended after frame `frame`.
+    void quit(uint64_t frame);
+
+private:
+    void line(uint64_t frame, const std::string& event);
+    std::ofstream out_;
+};
+
+}  // namespace host
