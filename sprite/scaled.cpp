@@ -93,21 +93,28 @@ void TWLsput(int16_t layer, int16_t x, int16_t y, const uint8_t* buffer, int16_t
 
 namespace {
 
-// One axis of the sprite seen along a destination row of n positions: the
-// source sum there is a + i * k (8 fraction bits), inside the sprite when it
-// lies in 0..limit-1 (limit = 256 times the sprite's size on this axis).
+// One axis of the sprite seen along the destination rows of n positions:
+// in the current row the source sum at position i is a + i * k (8 fraction
+// bits), inside the sprite when it lies in 0..limit-1 (limit = 256 times the
+// sprite's size on this axis); from one row to the next a moves by `down`.
+// Along a row the sum moves by at most 320 * 25,600 and over the at most 200
+// visible rows by no more, far less than the distance from the sprite to
+// where a 32-bit sum wraps: a wrapped row is outside the sprite whether its
+// sum is read wrapped or not, so the sums are followed as 64-bit values from
+// the first row's 32-bit one.
 class Axis {
 public:
-    Axis(int32_t k, int32_t limit, int n)
-        : flip_(k < 0), k_(flip_ ? -int64_t(k) : k), limit_(limit), reach_(k_ * n), m_(k_ ? (uint64_t(1) << kShift) / uint64_t(k_) + 1 : 0), n_(n) {}
+    Axis(uint32_t a, int32_t k, int32_t down, int32_t limit, int n)
+        : flip_(k < 0), k_(flip_ ? -int64_t(k) : k), limit_(limit), reach_(k_ * n),
+          m_(k_ ? (uint64_t(1) << kShift) / uint64_t(k_) + 1 : 0), n_(n),
+          x_(flip_ ? int64_t(limit) - 1 - int32_t(a) : int32_t(a)), down_(flip_ ? -int64_t(down) : down) {}
 
-    // The positions 0..n-1 whose sum lies inside, as first..end-1 (empty when
-    // first >= end), for a row starting at the 32-bit sum a. Along a row the
-    // sum moves by at most 320 * 25,600, far less than the distance from the
-    // sprite to where it wraps, so within the row it is taken as it stands.
-    void run(uint32_t a, int& first, int& end) const {
+    // The positions 0..n-1 of the current row whose sum lies inside, as
+    // first..end-1 (empty when first >= end); then steps to the next row.
+    void run(int& first, int& end) {
         // Walked from the other side, a falling sum is a rising one.
-        const int64_t x = flip_ ? int64_t(limit_) - 1 - int32_t(a) : int32_t(a);
+        const int64_t x = x_;
+        x_ += down_;
         if (k_ == 0) {
             first = x >= 0 ? 0 : n_;
             end = x < limit_ ? n_ : 0;
@@ -129,6 +136,7 @@ private:
     int64_t k_, limit_, reach_;
     uint64_t m_;
     int n_;
+    int64_t x_, down_;
 };
 
 // The turned put in one put mode; the caller has resolved the layer and cut
@@ -142,29 +150,31 @@ void put_turned(uint8_t* pixels, int x, int y, const uint8_t* buffer, const Visi
     const int n = v.c1 - v.c0;
     uint32_t su = u0 + uint32_t(v.c0) * kc - uint32_t(v.r0) * ks, sv = v0 + uint32_t(v.c0) * ks + uint32_t(v.r0) * kc;
     uint8_t* dst = pixels + (y + v.r0) * kLayerWidth + (x + v.c0);
-    const uint64_t du = uint64_t(int64_t(int32_t(kc))), dt = uint64_t(int64_t(int32_t(ks)));
-    const Axis across(int32_t(kc), 256 * w, n), down(int32_t(ks), 256 * h, n);
+    const uint64_t step = (uint64_t(int64_t(int32_t(ks))) << 32) + uint64_t(int64_t(int32_t(kc)));
+    Axis across(su, int32_t(kc), -int32_t(ks), 256 * w, n), down(sv, int32_t(ks), int32_t(kc), 256 * h, n);
     for (int j = v.r0; j < v.r1; ++j, su -= ks, sv += kc, dst += kLayerWidth) {
         // Along a row the source moves on a straight line, so the positions
         // that sample inside the sprite form one run; the others stay as they are.
         int first, end, first_v, end_v;
-        across.run(su, first, end);
-        down.run(sv, first_v, end_v);
+        across.run(first, end);
+        down.run(first_v, end_v);
         first = std::max(first, first_v), end = std::min(end, end_v);
         if (first >= end) continue;
-        // Inside the run both sums are positions in the sprite, never negative.
-        uint64_t u = uint32_t(su + uint32_t(first) * kc), t = uint32_t(sv + uint32_t(first) * ks);
-        const auto put = [&](uint8_t* at, uint64_t cu, uint64_t cv) {
-            const uint8_t k = sprite[(cv >> 8) * size_t(w) + (cu >> 8)];
-            if (Opaque || k) *at = k;
+        // Inside the run both sums are positions in the sprite, below 2^24
+        // and never negative, so one 64-bit register holds them both (the
+        // row's above bit 32) and one add steps them both.
+        uint64_t at = uint64_t(uint32_t(sv + uint32_t(first) * ks)) << 32 | uint32_t(su + uint32_t(first) * kc);
+        const auto put = [&](uint8_t* to, uint64_t p) {
+            const uint8_t k = sprite[(p >> 40) * size_t(w) + (uint32_t(p) >> 8)];
+            if (Opaque || k) *to = k;
         };
         // Two positions a step: the loop's own count and test run half as often.
         uint8_t *d = dst + first, *const stop = dst + end;
-        for (; d + 1 < stop; d += 2, u += 2 * du, t += 2 * dt) {
-            put(d, u, t);
-            put(d + 1, u + du, t + dt);
+        for (; d + 1 < stop; d += 2, at += 2 * step) {
+            put(d, at);
+            put(d + 1, at + step);
         }
-        if (d < stop) put(d, u, t);
+        if (d < stop) put(d, at);
     }
 }
 

@@ -427,6 +427,38 @@ TEST_F(SpriteTest, RotatedPutMatchesThePositionByPositionRule) {
                 }
 }
 
+// The run of each row follows from the row before: every angle of a full
+// turn, odd sizes, boxes cut by each clip edge and a tall sprite whose first
+// visible row lies far down it must still give the position-by-position result.
+TEST_F(SpriteTest, RotatedPutMatchesThePositionByPositionRuleAtEveryAngle) {
+    struct Case { int w, h, x, y; Clip clip; };
+    const Case cases[] = {{21, 21, 100, 50, kWhole}, {7, 13, 2, 35, kBand}, {25, 9, 310, 155, kBand}, {11, 601, 150, -420, kBand}};
+    for (const Case& c : cases) {
+        const Bytes sprite = make_sprite(c.w, c.h, [](int col, int r) -> uint8_t { return uint8_t((col * 5 + r * 3) % 4 ? (col * 11 + r) % 255 + 1 : 0); });
+        clip(c.clip);
+        for (int angle = 0; angle < 256; ++angle)
+            for (uint16_t zoom : {uint16_t(80), uint16_t(13)})
+                for (bool opaque : {false, true}) {
+                    fill_pattern(2, angle);
+                    Bytes expect = snapshot(2);
+                    mode(opaque);
+                    TWLrput(2, int16_t(c.x), int16_t(c.y), sprite.data(), int16_t(angle), zoom);
+                    const int32_t kc = st().cosine[angle] * 100 / zoom, ks = st().cosine[(angle + 64) & 255] * 100 / zoom;
+                    const int32_t hw = c.w / 2, hh = c.h / 2;
+                    for (int j = 0; j < c.h; ++j)
+                        for (int i = 0; i < c.w; ++i) {
+                            const int X = c.x + i, Y = c.y + j;
+                            if (X < c.clip.left || X > c.clip.right || Y < c.clip.top || Y > c.clip.bottom) continue;
+                            const int32_t su = (256 * hw + (i - hw) * kc - (j - hh) * ks) >> 8, sv = (256 * hh + (i - hw) * ks + (j - hh) * kc) >> 8;
+                            if (su < 0 || su >= c.w || sv < 0 || sv >= c.h) continue;
+                            const uint8_t k = pixel(sprite, su, sv);
+                            if (opaque || k) expect[320 * Y + X] = k;
+                        }
+                    ASSERT_TRUE(std::equal(expect.begin(), expect.end(), layer(2))) << c.w << "x" << c.h << " angle " << angle << " zoom " << zoom << " " << opaque;
+                }
+    }
+}
+
 TEST_F(SpriteTest, RotatedPutWithZoomZeroDrawsNothing) {
     const Bytes sprite = make_sprite(21, 21, numbered);
     TWLsetopaqueput();

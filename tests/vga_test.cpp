@@ -100,7 +100,13 @@ TEST(VgaRealTime, RetraceEdgesFollowTheHostClock) {
     for (int i = 0; i < 3; ++i) next_retrace_start(m);
     pc::Nanos b = m.clock().now();
     auto host = std::chrono::steady_clock::now() - t0;
-    EXPECT_GE((b - a).count(), 3 * pc::kFramePeriod.count() - 2 * pc::kRetraceLength.count());
+    // At least three more retraces have begun (a loaded host may wake late,
+    // so more may have passed), and machine time did not run ahead of the
+    // host's.
+    auto starts_by = [](pc::Nanos t) {
+        return (t - pc::Vga::retrace_start(0)).count() / pc::kFramePeriod.count() + 1;
+    };
+    EXPECT_GE(starts_by(b) - starts_by(a), 3);
     EXPECT_GE(host, std::chrono::duration_cast<std::chrono::nanoseconds>(b - a));
 }
 
