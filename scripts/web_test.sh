@@ -47,7 +47,7 @@ while IFS= read -r script; do
 done <<'SCRIPTS'
 400 capture menu.png; 400 tap Down; 403 tap Down; 406 tap Down; 409 tap Enter
 430 tap Enter; 470 tap Down; 473 tap Down; 476 tap Enter; 900 tap Esc; 1000 tap Esc; 1040 tap Down; 1043 tap Down; 1046 tap Down; 1049 tap Enter; 1100 quit
-430 tap Down; 433 tap Down; 436 tap Enter; 1400 tap Esc; 1500 tap Up; 1503 tap Enter; 1600 quit
+430 tap Down; 433 tap Down; 436 tap Enter; 1400 tap Esc; 1500 tap Up; 1503 tap Enter
 430 tap Enter; 460 tap Enter; 560 tap Enter; 620 tap Enter; 680 tap Enter; 740 tap Enter; 900 tap Down; 903 tap Down; 906 tap Down; 909 tap Down; 912 tap Enter; 1500 tap Esc; 1600 quit
 SCRIPTS
 
