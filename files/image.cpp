@@ -30,7 +30,7 @@ int16_t read_signature(BlockReader& in, Form& form) {
     return 0;
 }
 
-int16_t load(ImageFile& f, uint8_t* pixels, uint8_t* palette) {
+int16_t load(DosFile& f, uint8_t* pixels, uint8_t* palette) {
     BlockReader in(f);
     Form form;
     if (int16_t r = read_signature(in, form)) return r;
@@ -42,7 +42,7 @@ int16_t load(ImageFile& f, uint8_t* pixels, uint8_t* palette) {
     }
 }
 
-int16_t save(ImageFile& f, const uint8_t* pixels, const uint8_t* palette, int16_t format) {
+int16_t save(DosFile& f, const uint8_t* pixels, const uint8_t* palette, int16_t format) {
     BlockWriter out(f);
     switch (format) {
         case 0:  // header and pixels are blocks: the transfer byte is not used
@@ -63,7 +63,7 @@ using namespace twl;
 int16_t TWLloadimage(int16_t layer, const char* name, uint8_t* palette) {
     CriticalGuard guard;
     uint8_t* pixels = resolve_layer(layer);
-    ImageFile f;
+    DosFile f;
     if (pixels == nullptr || !f.open_read(name)) return 1;
     int16_t result = load(f, pixels, palette);
     f.close();
@@ -73,7 +73,7 @@ int16_t TWLloadimage(int16_t layer, const char* name, uint8_t* palette) {
 int16_t TWLsaveimage(int16_t layer, const char* name, const uint8_t* palette, int16_t format) {
     CriticalGuard guard;
     const uint8_t* pixels = resolve_layer(layer);
-    ImageFile f;
+    DosFile f;
     if (pixels == nullptr || !f.create(name)) return 1;
     int16_t result = save(f, pixels, palette, format);
     if (!f.close() && result == 0) result = 2;  // the last buffered bytes did not reach the disk

@@ -9,7 +9,7 @@
 #pragma once
 #include <cstdint>
 
-#include "files/image_file.h"
+#include "core/dos_file.h"
 
 namespace twl {
 

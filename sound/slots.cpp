@@ -6,7 +6,7 @@
 #include "core/resolver.h"
 #include "core/state.h"
 #include "core/critical_guard.h"
-#include "files/image_file.h"
+#include "core/dos_file.h"
 
 namespace twl {
 
@@ -28,13 +28,13 @@ uint8_t* clear_slot(int16_t slot) {
 }
 
 // The header checks in file order: 0 passed, else the loader's code.
-int16_t check_header(ImageFile& file, uint32_t& data_size) {
+int16_t check_header(DosFile& file, uint32_t& data_size) {
     static constexpr char kRiff[4] = {'R', 'I', 'F', 'F'}, kWave[4] = {'W', 'A', 'V', 'E'};
     data_size = 0;
     for (int at = 0; at < 44; ++at) {
         uint8_t b;
         // A file ending inside the header reads as a failed read.
-        if (file.read_byte(b) != ImageFile::Io::kOk) return 2;
+        if (file.read_byte(b) != DosFile::Io::kOk) return 2;
         if (at < 4 && b != uint8_t(kRiff[at])) return 3;
         if (at >= 8 && at < 12 && b != uint8_t(kWave[at - 8])) return 3;
         if (at == 22 && b != 1) return 4;
@@ -53,13 +53,13 @@ using namespace twl;
 int16_t TWLloadsound(int16_t slot, const char* name) {
     CriticalGuard guard;
     if (!slot_exists(slot)) return 6;
-    ImageFile file;
+    DosFile file;
     if (!file.open_read(name)) return 1;
     uint32_t size;
     int16_t result = check_header(file, size);
     if (result == 0) {
         state().sound_end[slot] = int32_t(size) - 1;
-        if (file.read(clear_slot(slot), uint16_t(size)) == ImageFile::Io::kFailed) result = 2;
+        if (file.read(clear_slot(slot), uint16_t(size)) == DosFile::Io::kFailed) result = 2;
     }
     file.close();
     return result;

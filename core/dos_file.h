@@ -1,8 +1,8 @@
-// An open DOS file as the picture routines use it, moved in large blocks:
-// the formats decode from and encode into a block buffer instead of making
-// one DOS call per byte.
+// An open DOS file as the library's file routines use it (pictures, sounds),
+// moved in large blocks: the formats decode from and encode into a block
+// buffer instead of making one DOS call per byte.
 //
-//   ImageFile f;
+//   DosFile f;
 //   if (!f.open_read(name)) return 1;
 //   BlockReader in(f);
 //   if (in.fill(7) < 7) ...        // the file failed or ended first
@@ -22,7 +22,7 @@ namespace twl {
 // Bytes moved per DOS call.
 inline constexpr size_t kFileBlock = 32768;
 
-class ImageFile {
+class DosFile {
 public:
     enum class Io { kOk, kFailed, kShort };  // kShort: fewer bytes than asked
 
@@ -47,7 +47,7 @@ private:
 
 class BlockReader {
 public:
-    explicit BlockReader(const ImageFile& f) : handle_(f.handle()) {}
+    explicit BlockReader(const DosFile& f) : handle_(f.handle()) {}
     BlockReader(const BlockReader&) = delete;
     BlockReader& operator=(const BlockReader&) = delete;
 
@@ -79,7 +79,7 @@ private:
 
 class BlockWriter {
 public:
-    explicit BlockWriter(const ImageFile& f) : handle_(f.handle()) {}
+    explicit BlockWriter(const DosFile& f) : handle_(f.handle()) {}
     BlockWriter(const BlockWriter&) = delete;
     BlockWriter& operator=(const BlockWriter&) = delete;
 

@@ -1,4 +1,4 @@
-#include "files/image_file.h"
+#include "core/dos_file.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,27 +7,27 @@
 
 namespace twl {
 
-bool ImageFile::open_read(const char* name) {
+bool DosFile::open_read(const char* name) {
     pc::DosResult r = machine().disk().open_file(name, 0);
     handle_ = r.value;
     return bool(r);
 }
 
-bool ImageFile::create(const char* name) {
+bool DosFile::create(const char* name) {
     pc::DosResult r = machine().disk().create_file(name);
     handle_ = r.value;
     return bool(r);
 }
 
-bool ImageFile::close() { return bool(machine().disk().close_file(handle_)); }
+bool DosFile::close() { return bool(machine().disk().close_file(handle_)); }
 
-ImageFile::Io ImageFile::read(uint8_t* dst, uint16_t n) {
+DosFile::Io DosFile::read(uint8_t* dst, uint16_t n) {
     pc::DosResult r = machine().disk().read_file(handle_, dst, n);
     if (!r) return Io::kFailed;
     return r.value == n ? Io::kOk : Io::kShort;
 }
 
-ImageFile::Io ImageFile::read_byte(uint8_t& out) {
+DosFile::Io DosFile::read_byte(uint8_t& out) {
     uint8_t& cell = state().file_byte;
     Io io = read(&cell, 1);
     out = cell;
