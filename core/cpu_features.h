@@ -5,8 +5,9 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 #define TWL_X86 1
-// A kernel compiled for SSE4.1 inside a program built for plain x86-64.
+// A kernel compiled for SSE4.1 or AVX2 inside a program built for plain x86-64.
 #define TWL_TARGET_SSE41 __attribute__((target("sse4.1")))
+#define TWL_TARGET_AVX2 __attribute__((target("avx2")))
 #else
 #define TWL_X86 0
 #define TWL_TARGET_SSE41

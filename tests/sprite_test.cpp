@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "fixture.h"
@@ -60,6 +61,25 @@ void expect_put(Bytes& expect, const Bytes& sprite, int x, int y, Clip c, bool o
             int X = x + col, Y = y + r;
             uint8_t k = pixel(sprite, col, r);
             if (X >= c.left && X <= c.right && Y >= c.top && Y <= c.bottom && (opaque || k)) expect[320 * Y + X] = k;
+        }
+}
+
+// What a turned put of `sprite` at (x, y) does to `expect`, position by
+// position: kc and ks as the put takes them, each position's source found
+// with signed arithmetic and drawn when it lies inside the sprite. `cosine`
+// is the state's table.
+void expect_turned(Bytes& expect, const Bytes& sprite, int x, int y, int angle, int zoom, Clip c, bool opaque, const int16_t* cosine) {
+    const int w = word(sprite, 0) / 8, h = word(sprite, 2);
+    const int32_t kc = cosine[angle & 255] * 100 / zoom, ks = cosine[(angle + 64) & 255] * 100 / zoom;
+    const int32_t hw = w / 2, hh = h / 2;
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i) {
+            const int X = x + i, Y = y + j;
+            if (X < c.left || X > c.right || Y < c.top || Y > c.bottom) continue;
+            const int32_t su = (256 * hw + (i - hw) * kc - (j - hh) * ks) >> 8, sv = (256 * hh + (i - hw) * ks + (j - hh) * kc) >> 8;
+            if (su < 0 || su >= w || sv < 0 || sv >= h) continue;
+            const uint8_t k = pixel(sprite, su, sv);
+            if (opaque || k) expect[320 * Y + X] = k;
         }
 }
 
@@ -398,13 +418,15 @@ TEST_F(SpriteTest, RotatedPutAtAnEighthTurnCutsTheCornersAndStaysInTheClipBox) {
 
 // Each drawn row is cut to the run of positions whose source lies inside the
 // sprite; the run's ends must be exactly those of the position-by-position
-// rule, for falling and rising steps, steps of 0 and the longest steps.
+// rule, for falling and rising steps, steps of 0 (on one axis, and on both
+// when the zoom is so large that every position samples the centre) and the
+// longest steps.
 TEST_F(SpriteTest, RotatedPutMatchesThePositionByPositionRule) {
     struct Case { int w, h, x, y; Clip clip; };
     const Case cases[] = {{21, 21, 100, 50, kWhole}, {16, 10, -5, 190, kWhole}, {320, 200, 0, 0, kBand}, {33, 7, 300, -3, {10, 0, 309, 199}}};
     for (const Case& c : cases)
         for (int16_t angle : {0, 5, 32, 64, 100, 128, 160, 192, 250, -7})
-            for (uint16_t zoom : {1, 3, 37, 80, 100, 250, 1000})
+            for (uint16_t zoom : {1, 3, 37, 80, 100, 250, 1000, 30000})
                 for (bool opaque : {false, true}) {
                     const Bytes sprite = make_sprite(c.w, c.h, [](int col, int r) -> uint8_t { return uint8_t((col * 7 + r * 13) % 5 ? col + 3 * r + 1 : 0); });
                     fill_pattern(2, 3);
@@ -412,17 +434,7 @@ TEST_F(SpriteTest, RotatedPutMatchesThePositionByPositionRule) {
                     clip(c.clip);
                     mode(opaque);
                     TWLrput(2, int16_t(c.x), int16_t(c.y), sprite.data(), angle, zoom);
-                    const int32_t kc = st().cosine[angle & 255] * 100 / zoom, ks = st().cosine[(angle + 64) & 255] * 100 / zoom;
-                    const int32_t hw = c.w / 2, hh = c.h / 2;
-                    for (int j = 0; j < c.h; ++j)
-                        for (int i = 0; i < c.w; ++i) {
-                            const int X = c.x + i, Y = c.y + j;
-                            const int32_t su = (256 * hw + (i - hw) * kc - (j - hh) * ks) >> 8, sv = (256 * hh + (i - hw) * ks + (j - hh) * kc) >> 8;
-                            if (X < c.clip.left || X > c.clip.right || Y < c.clip.top || Y > c.clip.bottom) continue;
-                            if (su < 0 || su >= c.w || sv < 0 || sv >= c.h) continue;
-                            const uint8_t k = pixel(sprite, su, sv);
-                            if (opaque || k) expect[320 * Y + X] = k;
-                        }
+                    expect_turned(expect, sprite, c.x, c.y, angle, zoom, c.clip, opaque, st().cosine);
                     ASSERT_TRUE(std::equal(expect.begin(), expect.end(), layer(2))) << c.w << "x" << c.h << " angle " << angle << " zoom " << zoom << " " << opaque;
                 }
 }
@@ -443,19 +455,35 @@ TEST_F(SpriteTest, RotatedPutMatchesThePositionByPositionRuleAtEveryAngle) {
                     Bytes expect = snapshot(2);
                     mode(opaque);
                     TWLrput(2, int16_t(c.x), int16_t(c.y), sprite.data(), int16_t(angle), zoom);
-                    const int32_t kc = st().cosine[angle] * 100 / zoom, ks = st().cosine[(angle + 64) & 255] * 100 / zoom;
-                    const int32_t hw = c.w / 2, hh = c.h / 2;
-                    for (int j = 0; j < c.h; ++j)
-                        for (int i = 0; i < c.w; ++i) {
-                            const int X = c.x + i, Y = c.y + j;
-                            if (X < c.clip.left || X > c.clip.right || Y < c.clip.top || Y > c.clip.bottom) continue;
-                            const int32_t su = (256 * hw + (i - hw) * kc - (j - hh) * ks) >> 8, sv = (256 * hh + (i - hw) * ks + (j - hh) * kc) >> 8;
-                            if (su < 0 || su >= c.w || sv < 0 || sv >= c.h) continue;
-                            const uint8_t k = pixel(sprite, su, sv);
-                            if (opaque || k) expect[320 * Y + X] = k;
-                        }
+                    expect_turned(expect, sprite, c.x, c.y, angle, zoom, c.clip, opaque, st().cosine);
                     ASSERT_TRUE(std::equal(expect.begin(), expect.end(), layer(2))) << c.w << "x" << c.h << " angle " << angle << " zoom " << zoom << " " << opaque;
                 }
+    }
+}
+
+// Where each row's run begins and ends is followed from row to row; random
+// sizes, angles, zooms, places and clip boxes must still give the rule's result.
+TEST_F(SpriteTest, RotatedPutMatchesThePositionByPositionRuleOnRandomCases) {
+    std::mt19937 rng(2026);
+    const auto below = [&](int n) { return int(rng() % unsigned(n)); };
+    for (int n = 0; n < 400; ++n) {
+        const int w = 1 + below(below(4) ? 40 : 330), h = 1 + below(below(4) ? 40 : 190);
+        Bytes sprite(size_t(4 + w * h));
+        sprite[0] = uint8_t(w * 8), sprite[1] = uint8_t(w * 8 >> 8), sprite[2] = uint8_t(h), sprite[3] = uint8_t(h >> 8);
+        for (size_t i = 4; i < sprite.size(); ++i) sprite[i] = below(3) ? uint8_t(1 + below(255)) : 0;
+        const int angle = below(4) ? below(768) - 256 : 64 * below(4);
+        const int zoom = below(6) ? 1 + below(400) : 1 + below(65535);
+        const int x = below(420) - 50 - w / 2, y = below(300) - 50 - h / 2;
+        const Clip c{int16_t(below(120)), int16_t(below(90)), int16_t(200 + below(120)), int16_t(110 + below(90))};
+        const bool opaque = below(2);
+        fill_pattern(2, n);
+        Bytes expect = snapshot(2);
+        clip(c);
+        mode(opaque);
+        TWLrput(2, int16_t(x), int16_t(y), sprite.data(), int16_t(angle), uint16_t(zoom));
+        expect_turned(expect, sprite, x, y, angle, zoom, c, opaque, st().cosine);
+        ASSERT_TRUE(std::equal(expect.begin(), expect.end(), layer(2)))
+            << w << "x" << h << " at " << x << "," << y << " angle " << angle << " zoom " << zoom << " " << opaque;
     }
 }
 

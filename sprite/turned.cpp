@@ -1,0 +1,177 @@
+// The rotated put: nearest-pixel sampling with fixed-point steps, through the
+// clip box and in the put mode.
+#include <tarnwell/sprite.h>
+
+#include <algorithm>
+#include <cstdint>
+
+#include "core/cpu_features.h"
+#include "core/resolver.h"
+#include "core/sprite_walk.h"
+
+using namespace twl;
+
+namespace {
+
+int64_t floor_div(int64_t p, int64_t k) {
+    const int64_t q = p / k;
+    return q - (p % k < 0);
+}
+
+// One axis of the sprite seen along the destination rows: in the current row
+// the source sum at position i is x + i * k (8 fraction bits), inside the
+// sprite when it lies in 0..limit-1 (limit = 256 times the sprite's size on
+// this axis), that is for first() <= i < end(), where first = ceil(-x / k)
+// and end = ceil((limit - x) / k). From one row to the next x moves by
+// `down`, and both ends follow by a carry step instead of a division.
+//
+// Along a row the sum moves by at most 320 * 25,600 and over the at most 200
+// visible rows by no more, far less than the distance from the sprite to
+// where a 32-bit sum wraps: a wrapped row is outside the sprite whether its
+// sum is read wrapped or not, so the sums are followed as 64-bit values from
+// the first row's 32-bit one.
+class Axis {
+public:
+    Axis(uint32_t sum, int32_t k, int32_t down, int32_t limit, int rows) {
+        // Walked from the other side, a falling sum is a rising one.
+        const bool flip = k < 0;
+        const int64_t step = flip ? -int64_t(k) : k;
+        const int64_t x = flip ? int64_t(limit) - 1 - int32_t(sum) : int32_t(sum);
+        const int64_t d = flip ? -int64_t(down) : down;
+        if (step == 0) {
+            // The sum is the same along a row: the rows inside, those with
+            // 0 <= x + j d < limit, are one band; inside it the whole row is.
+            if (d == 0) {
+                to_ = x >= 0 && x < limit ? rows : 0;
+            } else if (d > 0) {
+                from_ = x >= 0 ? 0 : -floor_div(x, d);
+                to_ = floor_div(limit - 1 - x, d) + 1;
+            } else {
+                from_ = x < limit ? 0 : floor_div(x - limit, -d) + 1;
+                to_ = floor_div(x, -d) + 1;
+            }
+            from_ = std::max<int64_t>(from_, 0), to_ = std::min<int64_t>(to_, rows);
+            first_ = -(int64_t(1) << 40), span_ = int64_t(1) << 41;
+            return;
+        }
+        k_ = step, to_ = rows;
+        first_ = -floor_div(x, step);  // ceil(-x / k)
+        rest_ = first_ * step + x;     // -x = first k - rest, 0 <= rest < k
+        // Per row -x falls by d = -(q k + r), 0 <= r < k.
+        q_ = floor_div(-d, step), r_ = -d - q_ * step;
+        // limit = span k + over: end = first + span + (rest < over).
+        span_ = limit / step, over_ = limit % step;
+    }
+
+    int64_t first() const { return first_; }
+    int64_t end() const { return first_ + span_ + (rest_ < over_); }
+    // The rows, counted from the first visible one, in which this axis can be inside.
+    int64_t from() const { return from_; }
+    int64_t to() const { return to_; }
+
+    void next() {
+        rest_ -= r_, first_ += q_;
+        const int64_t borrow = rest_ >> 63;  // -1 when rest went below 0
+        rest_ += k_ & borrow, first_ -= borrow;
+    }
+
+private:
+    int64_t first_ = 0, rest_ = 0, k_ = 1, q_ = 0, r_ = 0, span_ = 0, over_ = 0, from_ = 0, to_ = 0;
+};
+
+// Eight 32-bit lanes: one AVX2 register, two SSE ones.
+using Lanes = uint32_t __attribute__((vector_size(32)));
+constexpr int kLanes = 8;
+
+// The sprite offset of each of the n positions of a run whose first position
+// has the sums (u, v): (v >> 8) * w + (u >> 8), a block of positions at a
+// time, so `at` has room for up to kLanes - 1 offsets past n.
+inline void sprite_offsets(uint32_t* at, uint32_t u, uint32_t v, uint32_t kc, uint32_t ks, uint32_t w, int n) {
+    const Lanes step{0, 1, 2, 3, 4, 5, 6, 7};
+    Lanes lu = u + step * kc, lv = v + step * ks;
+    for (int i = 0; i < n; i += kLanes, lu += kLanes * kc, lv += kLanes * ks) {
+        const Lanes o = (lv >> 8) * w + (lu >> 8);
+        __builtin_memcpy(at + i, &o, sizeof o);
+    }
+}
+
+// The turned put in one put mode; the caller has resolved the layer and cut
+// the destination box to the visible part v.
+template <bool Opaque>
+[[gnu::always_inline]] inline void put_turned(uint8_t* pixels, int x, int y, const uint8_t* buffer, const Visible& v, uint32_t kc, uint32_t ks) {
+    const int w = sprite_width(buffer), h = sprite_height(buffer);
+    const uint32_t hw = uint32_t(w / 2), hh = uint32_t(h / 2);
+    const uint32_t u0 = 256 * hw - hw * kc + hh * ks, v0 = 256 * hh - hh * kc - hw * ks;
+    const uint8_t* sprite = buffer + 4;
+    const int n = v.c1 - v.c0, rows = v.r1 - v.r0;
+    uint32_t su = u0 + uint32_t(v.c0) * kc - uint32_t(v.r0) * ks, sv = v0 + uint32_t(v.c0) * ks + uint32_t(v.r0) * kc;
+    uint8_t* dst = pixels + (y + v.r0) * kLayerWidth + (x + v.c0);
+    Axis across(su, int32_t(kc), -int32_t(ks), 256 * w, rows), down(sv, int32_t(ks), int32_t(kc), 256 * h, rows);
+    const int64_t from = std::max(across.from(), down.from()), to = std::min(across.to(), down.to());
+    for (int64_t j = 0; j < from; ++j) across.next(), down.next();
+    su -= uint32_t(from) * ks, sv += uint32_t(from) * kc, dst += from * kLayerWidth;
+    uint32_t at[kLayerWidth + kLanes];
+    for (int64_t j = from; j < to; ++j, su -= ks, sv += kc, dst += kLayerWidth) {
+        // Along a row the source moves on a straight line, so the positions
+        // that sample inside the sprite form one run; the others stay as they are.
+        const int64_t first = std::max<int64_t>(0, std::max(across.first(), down.first()));
+        const int64_t end = std::min<int64_t>(n, std::min(across.end(), down.end()));
+        across.next(), down.next();
+        if (first >= end) continue;
+        const int len = int(end - first);
+        sprite_offsets(at, su + uint32_t(first) * kc, sv + uint32_t(first) * ks, kc, ks, uint32_t(w), len);
+        uint8_t* d = dst + first;
+        // Two positions a step, then the last once more, so that an odd run
+        // needs no test of its own: putting a position twice gives the same result.
+        for (int i = 0; i + 1 < len; i += 2) {
+            const uint8_t k0 = sprite[at[i]], k1 = sprite[at[i + 1]];
+            if (Opaque || k0) d[i] = k0;
+            if (Opaque || k1) d[i + 1] = k1;
+        }
+        const uint8_t k = sprite[at[len - 1]];
+        if (Opaque || k) d[len - 1] = k;
+    }
+}
+
+// The same code built for AVX2 and for SSE4.1, whose 32-bit multiply the
+// offsets use, and for any processor.
+#if TWL_X86
+TWL_TARGET_AVX2 void put_turned_avx2(bool opaque, uint8_t* pixels, int x, int y, const uint8_t* buffer, const Visible& v, uint32_t kc, uint32_t ks) {
+    if (opaque) put_turned<true>(pixels, x, y, buffer, v, kc, ks);
+    else put_turned<false>(pixels, x, y, buffer, v, kc, ks);
+}
+#endif
+
+TWL_TARGET_SSE41 void put_turned_sse41(bool opaque, uint8_t* pixels, int x, int y, const uint8_t* buffer, const Visible& v, uint32_t kc, uint32_t ks) {
+    if (opaque) put_turned<true>(pixels, x, y, buffer, v, kc, ks);
+    else put_turned<false>(pixels, x, y, buffer, v, kc, ks);
+}
+
+void put_turned_any(bool opaque, uint8_t* pixels, int x, int y, const uint8_t* buffer, const Visible& v, uint32_t kc, uint32_t ks) {
+    if (opaque) put_turned<true>(pixels, x, y, buffer, v, kc, ks);
+    else put_turned<false>(pixels, x, y, buffer, v, kc, ks);
+}
+
+const auto put_turned_here = []() {
+#if TWL_X86
+    if (host_has_avx2()) return put_turned_avx2;
+#endif
+    return host_has_sse41() ? put_turned_sse41 : put_turned_any;
+}();
+
+}  // namespace
+
+void TWLrput(int16_t layer, int16_t x, int16_t y, const uint8_t* buffer, int16_t angle, uint16_t zoom) {
+    uint8_t* pixels = resolve_layer(layer);
+    if (!pixels || zoom == 0) return;
+    const Visible v = visible_part(x, y, sprite_width(buffer), sprite_height(buffer));
+    if (v.empty()) return;
+    const State& s = state();
+    // Source steps per destination pixel, 8 fraction bits: kc = 256 cos * 100 / zoom,
+    // ks = -256 sin * 100 / zoom, both truncated toward zero. The sums wrap as
+    // 32-bit registers do; a wrapped position is still tested against the
+    // sprite before it is read.
+    const uint32_t kc = uint32_t(s.cosine[angle & 255] * 100 / int32_t(zoom));
+    const uint32_t ks = uint32_t(s.cosine[(angle + 64) & 255] * 100 / int32_t(zoom));
+    put_turned_here(s.put_mode != 0, pixels, x, y, buffer, v, kc, ks);
+}
