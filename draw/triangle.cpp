@@ -1,10 +1,11 @@
 // Flat and Gouraud-shaded triangles: 16.16 fixed-point edges walked row by row
-// into the state record's edge tables, then each row filled from its left to
-// its right end inside the clip box.
+// into the state record's edge tables, then each row of the tables filled
+// from its left to its right end inside the clip box.
 #include <tarnwell/draw.h>
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -55,157 +56,218 @@ void walk_edge(const Vertex& a, const Vertex& b, int top, int bottom, Row&& row)
     }
 }
 
-// The shaded-run kernels: dst[i] = bits 16..23 of value + i * step for
-// i < n. Only those bits are wanted, so 32-bit wrap-around gives them
-// exactly. A run that does not end on a whole block ends with one block
-// overlapping the one before, which writes the same values again.
-
-void shade_run_bytes(uint8_t* dst, int n, uint32_t value, uint32_t step) {
-    for (int i = 0; i < n; ++i, value += step) dst[i] = uint8_t(value >> 16);
-}
-
-// 16 pixels a block: four vectors of four 32-bit values.
-void shade_run_sse2(uint8_t* dst, int n, uint32_t value, uint32_t step) {
-    if (n < 16) return shade_run_bytes(dst, n, value, step);
-    const __m128i four = _mm_set1_epi32(int(4 * step)), low_byte = _mm_set1_epi32(0xFF);
-    __m128i v0 = _mm_setr_epi32(int(value), int(value + step), int(value + 2 * step), int(value + 3 * step));
-    __m128i v1 = _mm_add_epi32(v0, four), v2 = _mm_add_epi32(v1, four), v3 = _mm_add_epi32(v2, four);
-    auto store = [&](uint8_t* at) {
-        const __m128i b0 = _mm_and_si128(_mm_srli_epi32(v0, 16), low_byte);
-        const __m128i b1 = _mm_and_si128(_mm_srli_epi32(v1, 16), low_byte);
-        const __m128i b2 = _mm_and_si128(_mm_srli_epi32(v2, 16), low_byte);
-        const __m128i b3 = _mm_and_si128(_mm_srli_epi32(v3, 16), low_byte);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_packus_epi16(_mm_packs_epi32(b0, b1), _mm_packs_epi32(b2, b3)));
-    };
-    auto advance = [&](uint32_t pixels) {
-        const __m128i by = _mm_set1_epi32(int(pixels * step));
-        v0 = _mm_add_epi32(v0, by), v1 = _mm_add_epi32(v1, by), v2 = _mm_add_epi32(v2, by), v3 = _mm_add_epi32(v3, by);
-    };
-    int i = 0;
-    for (store(dst); (i += 16) + 16 <= n; store(dst + i)) advance(16);
-    if (i < n) advance(uint32_t(n - i)), store(dst + n - 16);
-}
-
-#if TWL_X86
-// Byte 2 of each 32-bit value to bytes 4k..4k+3 of its half, for k = 0..3;
-// the rest 0.
-alignas(32) constexpr auto kShadePick = [] {
-    std::array<std::array<int8_t, 32>, 4> m{};
-    for (int k = 0; k < 4; ++k)
-        for (int b = 0; b < 32; ++b) {
-            const int j = (b & 15) - 4 * k;
-            m[k][b] = int8_t(j >= 0 && j < 4 ? 4 * j + 2 : -128);
-        }
-    return m;
-}();
-
-// 32 pixels a block in four vectors of eight 32-bit values: vector k holds
-// the pixels 4k..4k+3 in its low half and 16+4k..19+4k in its high half, so
-// that one byte shuffle per vector puts each value's bits 16..23 straight at
-// its pixel's byte, and the four are ORed into the block.
-__attribute__((target("avx2"))) void shade_run_avx2(uint8_t* dst, int n, uint32_t value, uint32_t step) {
-    if (n < 32) return shade_run_sse2(dst, n, value, step);
-    const __m256i steps = _mm256_mullo_epi32(_mm256_set1_epi32(int(step)), _mm256_setr_epi32(0, 1, 2, 3, 16, 17, 18, 19));
-    const __m256i four = _mm256_set1_epi32(int(4 * step));
-    __m256i v0 = _mm256_add_epi32(_mm256_set1_epi32(int(value)), steps);
-    __m256i v1 = _mm256_add_epi32(v0, four), v2 = _mm256_add_epi32(v1, four), v3 = _mm256_add_epi32(v2, four);
-    const __m256i* pick = reinterpret_cast<const __m256i*>(kShadePick.data());
-    const __m256i p0 = _mm256_load_si256(pick), p1 = _mm256_load_si256(pick + 1);
-    const __m256i p2 = _mm256_load_si256(pick + 2), p3 = _mm256_load_si256(pick + 3);
-    auto store = [&](uint8_t* at) __attribute__((target("avx2"))) {
-        const __m256i a = _mm256_or_si256(_mm256_shuffle_epi8(v0, p0), _mm256_shuffle_epi8(v1, p1));
-        const __m256i b = _mm256_or_si256(_mm256_shuffle_epi8(v2, p2), _mm256_shuffle_epi8(v3, p3));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), _mm256_or_si256(a, b));
-    };
-    auto advance = [&](uint32_t pixels) __attribute__((target("avx2"))) {
-        const __m256i by = _mm256_set1_epi32(int(pixels * step));
-        v0 = _mm256_add_epi32(v0, by), v1 = _mm256_add_epi32(v1, by), v2 = _mm256_add_epi32(v2, by),
-        v3 = _mm256_add_epi32(v3, by);
-    };
-    int i = 0;
-    for (store(dst); (i += 32) + 32 <= n; store(dst + i)) advance(32);
-    if (i < n) advance(uint32_t(n - i)), store(dst + n - 32);
-}
-#endif
-
-using ShadeRun = void (*)(uint8_t*, int, uint32_t, uint32_t);
-
-ShadeRun pick_shade_run() {
-#if TWL_X86
-    if (host_has_avx2()) return shade_run_avx2;
-#endif
-    return shade_run_sse2;
-}
-
-const ShadeRun shade_run = pick_shade_run();
-
-// Reciprocals for dividing by the pixel counts of rows no wider than the
-// layer: for n >= 2, with m = floor((2^64 - 1) / n) + 1 (at least 2^64 / n
-// and less than 2^64 / n + 1), x * m / 2^64 exceeds x / n by less than
-// x / 2^64, which for x * n < 2^64 never reaches the next integer.
-constexpr int kReciprocalSpans = kLayerWidth;
-constexpr std::array<uint64_t, kReciprocalSpans + 1> kReciprocals = [] {
-    std::array<uint64_t, kReciprocalSpans + 1> m{};
-    for (int n = 2; n <= kReciprocalSpans; ++n) m[n] = ~uint64_t(0) / uint64_t(n) + 1;
-    return m;
-}();
-
-// The colour step of a row, diff * 65536 / n truncated toward zero, in its
-// low 32 bits (all the row needs).
-uint32_t span_step(int diff, int n) {
-    if (n > kReciprocalSpans || diff <= -32768 || diff >= 32768) return uint32_t(diff * kOne / n);
-    const uint64_t x = uint64_t(diff < 0 ? -diff : diff) << 16;  // below 2^31
-    const uint64_t m = kReciprocals[n];
-    // The high half of x * m from two 32-bit halves of m; no sum overflows.
-    const uint64_t q = n == 1 ? x : (x * (m >> 32) + ((x * uint32_t(m)) >> 32)) >> 32;
-    return diff < 0 ? uint32_t(0 - q) : uint32_t(q);
-}
-
-// A shaded row from left to right: the colour runs from the left colour with
-// a step of the colour difference divided by the pixel count, so the right
-// end falls short of the right colour. Clipped pixels advance the value too.
-void shade_row(uint8_t* row, int left, int right, int left_colour, int right_colour, const ClipRect& c) {
-    const int first = std::max(left, c.left), last = std::min(right, c.right);
-    if (first > last) return;
-    const uint32_t step = span_step(right_colour - left_colour, right - left + 1);
-    const uint32_t value = uint32_t(left_colour) * 65536u + uint32_t(first - left) * step;
-    shade_run(row + first, last - first + 1, value, step);
-}
-
+// Walks the three edges into the tables, the long edge last, putting each
+// row it reaches in order, and gives the rows that may then be filled.
 template <bool Shaded>
-void fill_triangle(int16_t layer, Vertex v1, Vertex v2, Vertex v3, uint8_t colour) {
-    uint8_t* p = resolve_layer(layer);
-    if (!p) return;
+std::pair<int, int> walk_triangle(Vertex v1, Vertex v2, Vertex v3, const EdgeTables& t, const ClipRect& c) {
     // Three compare-and-exchanges, in this order.
     if (v1.y > v2.y) std::swap(v1, v2);
     if (v1.y > v3.y) std::swap(v1, v3);
     if (v2.y > v3.y) std::swap(v2, v3);
-
-    auto& tables = state().edge_tables;
-    const EdgeTables t{tables[0], tables[1], tables[2], tables[3]};
     std::fill_n(t.left_x, kLayerHeight, kEmptyRow);
-    const ClipRect c = clip_rect();
-
     const auto short_edge = [&](int y, int16_t x, int16_t colour) {
         t.left_x[y] = x;
         if constexpr (Shaded) t.left_colour[y] = colour;
     };
     walk_edge<Shaded>(v1, v2, c.top, c.bottom, short_edge);
     walk_edge<Shaded>(v2, v3, c.top, c.bottom, short_edge);
-    // Each row is final once the long edge has reached it: put in order,
-    // then filled unless its left end is the empty-row marker.
     walk_edge<Shaded>(v1, v3, c.top, c.bottom, [&](int y, int16_t right, int16_t right_colour) {
         int16_t left = t.left_x[y], left_colour = Shaded ? t.left_colour[y] : int16_t(0);
         if (left >= right) std::swap(left, right), std::swap(left_colour, right_colour);
         t.left_x[y] = left, t.right_x[y] = right;
         if constexpr (Shaded) t.left_colour[y] = left_colour, t.right_colour[y] = right_colour;
-        if (left == kEmptyRow) return;
-        uint8_t* row = p + y * kLayerWidth;
-        if constexpr (Shaded)
-            shade_row(row, left, right, left_colour, right_colour, c);
-        else
-            fill_run(row, left, right, c, colour);
     });
+    return {std::max(v1.y, c.top), std::min(v3.y, c.bottom)};
+}
+
+// Reciprocals for dividing a colour difference d (|d| < 2^16) times 65536 by
+// a row's pixel count n <= 320: with m = ceil(2^41 / n), d * m / 2^25 is
+// d * 65536 / n plus less than d * 65536 * n / (n * 2^41) < 1 / n, which
+// never reaches the next integer; d * m stays below 2^57.
+constexpr int kReciprocalSpans = kLayerWidth;
+constexpr std::array<uint64_t, kReciprocalSpans + 1> kReciprocals = [] {
+    std::array<uint64_t, kReciprocalSpans + 1> m{};
+    for (uint64_t n = 1; n <= kReciprocalSpans; ++n) m[n] = ((uint64_t(1) << 41) + n - 1) / n;
+    return m;
+}();
+
+// The colour step of a row, diff * 65536 / n truncated toward zero, in its
+// low 32 bits (all the row needs).
+inline uint32_t span_step(int diff, int n) {
+    if (n > kReciprocalSpans) return uint32_t(diff * kOne / n);
+    const uint64_t q = (uint64_t(diff < 0 ? -diff : diff) * kReciprocals[n]) >> 25;
+    return diff < 0 ? uint32_t(0 - q) : uint32_t(q);
+}
+
+// The part of a shaded row inside the clip box: n pixels from dst (none when
+// n <= 0), the first with the 16.16 value value, each next one step further.
+// The colour runs from the left colour with a step of the colour difference
+// divided by the pixel count, so the right end falls short of the right
+// colour, and clipped pixels advance the value too. Values wrap at 32 bits;
+// only their bits 16..23 are written, which the wrap-around leaves exact.
+struct ShadedRun {
+    uint8_t* dst;
+    int n;
+    uint32_t value, step;
+};
+
+// The runs of a triangle's rows, worked out for every row before any is
+// filled and without a branch on the rows' values, so that rows do not wait
+// on each other; kept column by column so that eight rows can be worked out
+// at once.
+struct ShadedRuns {
+    uint8_t* pixels;
+    int count;
+    alignas(32) int32_t at[kLayerHeight], n[kLayerHeight];
+    alignas(32) uint32_t value[kLayerHeight], step[kLayerHeight];
+
+    ShadedRun operator[](int i) const { return {pixels + at[i], n[i], value[i], step[i]}; }
+
+    void put(int i, const EdgeTables& t, const ClipRect& c, int y) {
+        const int left = t.left_x[y], right = t.right_x[y], left_colour = t.left_colour[y];
+        const int first = std::max(left, c.left), last = std::min(right, c.right);
+        step[i] = span_step(t.right_colour[y] - left_colour, right - left + 1);
+        at[i] = y * kLayerWidth + first;
+        n[i] = left == kEmptyRow ? 0 : last - first + 1;
+        value[i] = uint32_t(left_colour) * 65536u + uint32_t(first - left) * step[i];
+    }
+};
+
+inline void shade_run_bytes(ShadedRun r) {
+    uint32_t value = r.value;
+    for (int i = 0; i < r.n; ++i, value += r.step) r.dst[i] = uint8_t(value >> 16);
+}
+
+// 16 pixels a block: four vectors of four 32-bit values. A run that does not
+// end on a whole block ends with one block overlapping the one before,
+// which writes the same values again.
+inline void shade_run_sse2(ShadedRun r) {
+    if (r.n < 16) return shade_run_bytes(r);
+    const uint32_t step = r.step;
+    const __m128i four = _mm_set1_epi32(int(4 * step)), block = _mm_set1_epi32(int(16 * step));
+    const __m128i low_byte = _mm_set1_epi32(0xFF);
+    __m128i v0 = _mm_setr_epi32(int(r.value), int(r.value + step), int(r.value + 2 * step), int(r.value + 3 * step));
+    __m128i v1 = _mm_add_epi32(v0, four), v2 = _mm_add_epi32(v1, four), v3 = _mm_add_epi32(v2, four);
+    const auto store = [&](uint8_t* at) {
+        const __m128i b0 = _mm_and_si128(_mm_srli_epi32(v0, 16), low_byte);
+        const __m128i b1 = _mm_and_si128(_mm_srli_epi32(v1, 16), low_byte);
+        const __m128i b2 = _mm_and_si128(_mm_srli_epi32(v2, 16), low_byte);
+        const __m128i b3 = _mm_and_si128(_mm_srli_epi32(v3, 16), low_byte);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_packus_epi16(_mm_packs_epi32(b0, b1), _mm_packs_epi32(b2, b3)));
+    };
+    const auto advance = [&](__m128i by) {
+        v0 = _mm_add_epi32(v0, by), v1 = _mm_add_epi32(v1, by), v2 = _mm_add_epi32(v2, by), v3 = _mm_add_epi32(v3, by);
+    };
+    uint8_t* at = r.dst;
+    uint8_t* const end = r.dst + r.n - 16;  // where the last block starts
+    for (store(at); at + 16 <= end; store(at)) at += 16, advance(block);
+    if (at < end) advance(_mm_set1_epi32(int(uint32_t(end - at) * step))), store(end);
+}
+
+template <void (*Run)(ShadedRun)>
+inline __attribute__((always_inline)) void shade_runs(const ShadedRuns& runs) {
+    for (int i = 0; i < runs.count; ++i)
+        if (runs.n[i] > 0) Run(runs[i]);
+}
+
+void shade_rows_sse2(ShadedRuns& runs, const EdgeTables& t, const ClipRect& c, int first) {
+    for (int i = 0; i < runs.count; ++i) runs.put(i, t, c, first + i);
+    shade_runs<shade_run_sse2>(runs);
+}
+
+#if TWL_X86
+// 32 pixels a block in four vectors whose 32-bit lane j holds one of the
+// pixels 4j..4j+3 each: a and c hold the values of pixels 4j and 4j+2, with
+// the pixel's bits in byte 2, and b and d those of pixels 4j+1 and 4j+3
+// shifted up by 8 bits, with the pixel's bits in byte 3 (sums of shifted
+// values are the shifted sums, wrapping alike). Two byte blends, a shift and
+// a word blend put the four bytes of each lane in order.
+TWL_TARGET_AVX2 inline __m256i shaded_block(__m256i a, __m256i b, __m256i c, __m256i d) {
+    const __m256i byte3 = _mm256_set1_epi32(int(0xFF000000u));
+    const __m256i ab = _mm256_blendv_epi8(a, b, byte3), cd = _mm256_blendv_epi8(c, d, byte3);
+    return _mm256_blend_epi16(_mm256_srli_epi32(ab, 16), cd, 0xAA);
+}
+
+TWL_TARGET_AVX2 inline void shade_run_avx2(ShadedRun r) {
+    if (r.n < 32) return shade_run_sse2(r);
+    const __m256i step = _mm256_set1_epi32(int(r.step));
+    __m256i a = _mm256_add_epi32(_mm256_set1_epi32(int(r.value)),
+                                 _mm256_mullo_epi32(step, _mm256_setr_epi32(0, 4, 8, 12, 16, 20, 24, 28)));
+    __m256i c = _mm256_add_epi32(a, _mm256_slli_epi32(step, 1));
+    __m256i b = _mm256_slli_epi32(_mm256_add_epi32(a, step), 8), d = _mm256_slli_epi32(_mm256_add_epi32(c, step), 8);
+    // A run that does not end on a whole block gets one block ending at its
+    // end first, overlapping the whole blocks that follow.
+    if (r.n % 32) {
+        const __m256i by = _mm256_set1_epi32(int(uint32_t(r.n - 32) * r.step)), by8 = _mm256_slli_epi32(by, 8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(r.dst + r.n - 32),
+                            shaded_block(_mm256_add_epi32(a, by), _mm256_add_epi32(b, by8), _mm256_add_epi32(c, by),
+                                         _mm256_add_epi32(d, by8)));
+    }
+    const __m256i block = _mm256_slli_epi32(step, 5), block8 = _mm256_slli_epi32(step, 13);
+    uint8_t* at = r.dst;
+    for (int blocks = r.n / 32; blocks > 0; --blocks, at += 32) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), shaded_block(a, b, c, d));
+        a = _mm256_add_epi32(a, block), b = _mm256_add_epi32(b, block8);
+        c = _mm256_add_epi32(c, block), d = _mm256_add_epi32(d, block8);
+    }
+}
+
+// Eight rows' runs at once, as ShadedRuns::put works out one. The step's
+// division is done in double precision, which gives the quotient truncated
+// toward zero exactly: the dividend is below 2^33 and the divisor at most
+// 65536, so a quotient that is not a whole number lies at least 1/65536 from
+// one, far more than its rounding error, while whole ones come out exact.
+// The quotient fits the conversion's 32 bits except on one-pixel rows,
+// whose step is never used.
+TWL_TARGET_AVX2 void put_eight_avx2(ShadedRuns& runs, int i, const EdgeTables& t, const ClipRect& c, int y) {
+    const auto column = [&](const int16_t* table) TWL_TARGET_AVX2 {
+        return _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table + y)));
+    };
+    const __m256i left = column(t.left_x), right = column(t.right_x);
+    const __m256i left_colour = column(t.left_colour), diff = _mm256_sub_epi32(column(t.right_colour), left_colour);
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i first = _mm256_max_epi32(left, _mm256_set1_epi32(c.left));
+    const __m256i last = _mm256_min_epi32(right, _mm256_set1_epi32(c.right));
+    const __m256i pixels = _mm256_add_epi32(_mm256_sub_epi32(right, left), one);
+    const auto quotient = [](__m128i d, __m128i p) TWL_TARGET_AVX2 {
+        const __m256d x = _mm256_mul_pd(_mm256_cvtepi32_pd(d), _mm256_set1_pd(65536.0));
+        return _mm256_cvttpd_epi32(_mm256_div_pd(x, _mm256_cvtepi32_pd(p)));
+    };
+    const __m256i step = _mm256_setr_m128i(quotient(_mm256_castsi256_si128(diff), _mm256_castsi256_si128(pixels)),
+                                           quotient(_mm256_extracti128_si256(diff, 1), _mm256_extracti128_si256(pixels, 1)));
+    const __m256i empty = _mm256_cmpeq_epi32(left, _mm256_set1_epi32(kEmptyRow));
+    const __m256i rows = _mm256_mullo_epi32(_mm256_add_epi32(_mm256_set1_epi32(y), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)),
+                                            _mm256_set1_epi32(kLayerWidth));
+    const __m256i value = _mm256_add_epi32(_mm256_slli_epi32(left_colour, 16), _mm256_mullo_epi32(_mm256_sub_epi32(first, left), step));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(runs.step + i), step);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(runs.value + i), value);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(runs.at + i), _mm256_add_epi32(rows, first));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(runs.n + i),
+                       _mm256_andnot_si256(empty, _mm256_add_epi32(_mm256_sub_epi32(last, first), one)));
+}
+
+TWL_TARGET_AVX2 void shade_rows_avx2(ShadedRuns& runs, const EdgeTables& t, const ClipRect& c, int first) {
+    int i = 0;
+    for (; i + 8 <= runs.count; i += 8) put_eight_avx2(runs, i, t, c, first + i);
+    for (; i < runs.count; ++i) runs.put(i, t, c, first + i);
+    shade_runs<shade_run_avx2>(runs);
+}
+#endif
+
+using ShadeRows = void (*)(ShadedRuns&, const EdgeTables&, const ClipRect&, int);
+
+ShadeRows pick_shade_rows() {
+#if TWL_X86
+    if (host_has_avx2()) return shade_rows_avx2;
+#endif
+    return shade_rows_sse2;
+}
+
+const ShadeRows shade_rows = pick_shade_rows();
+
+EdgeTables edge_tables() {
+    auto& tables = state().edge_tables;
+    return {tables[0], tables[1], tables[2], tables[3]};
 }
 
 }  // namespace
@@ -215,10 +277,23 @@ void fill_triangle(int16_t layer, Vertex v1, Vertex v2, Vertex v3, uint8_t colou
 using namespace twl;
 
 void TWLtri(int16_t layer, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, int16_t y3, int16_t colour) {
-    fill_triangle<false>(layer, {x1, y1, 0}, {x2, y2, 0}, {x3, y3, 0}, uint8_t(colour));
+    uint8_t* p = resolve_layer(layer);
+    if (!p) return;
+    const EdgeTables t = edge_tables();
+    const ClipRect c = clip_rect();
+    const auto [first, last] = walk_triangle<false>({x1, y1, 0}, {x2, y2, 0}, {x3, y3, 0}, t, c);
+    for (int y = first; y <= last; ++y)
+        if (t.left_x[y] != kEmptyRow) fill_run(p + y * kLayerWidth, t.left_x[y], t.right_x[y], c, uint8_t(colour));
 }
 
 void TWLgtri(int16_t layer, int16_t x1, int16_t y1, int16_t colour1, int16_t x2, int16_t y2, int16_t colour2, int16_t x3,
              int16_t y3, int16_t colour3) {
-    fill_triangle<true>(layer, {x1, y1, colour1}, {x2, y2, colour2}, {x3, y3, colour3}, 0);
+    uint8_t* p = resolve_layer(layer);
+    if (!p) return;
+    const EdgeTables t = edge_tables();
+    const ClipRect c = clip_rect();
+    const auto [first, last] = walk_triangle<true>({x1, y1, colour1}, {x2, y2, colour2}, {x3, y3, colour3}, t, c);
+    ShadedRuns runs;
+    runs.pixels = p, runs.count = last - first + 1;
+    if (runs.count > 0) shade_rows(runs, t, c, first);
 }

@@ -495,6 +495,49 @@ TEST_F(DrawTest, TrianglesMatchTheRuleForRandomVerticesColoursAndClipBoxes) {
     }
 }
 
+TEST_F(DrawTest, ShadedRowsMatchTheRuleAtEveryWidthClipEdgeAndColourRange) {
+    // Rows of every width from 1 to 80 pixels, with colour steps of both
+    // signs, tens of thousands apart or only a few; one-row, one-column and
+    // one-pixel triangles; left ends at the empty-row marker's x; clip boxes
+    // cutting rows at either end, inside a block or at its edge.
+    struct Case {
+        int v[9];
+    } cases[] = {
+        {{0, 0, 0, 0, 79, 255, 79, 79, 10}},
+        {{100, 10, 250, 20, 89, 3, 180, 89, 0}},
+        {{5, 0, -32768, 5, 40, 32767, 11, 20, 0}},
+        {{5, 0, 32767, 6, 40, -32768, 0, 39, 100}},
+        {{0, 0, -32000, 60, 7, 32000, 0, 15, -32000}},
+        {{10, 5, 1, 300, 5, 200, 150, 5, 100}},
+        {{50, 0, 7, 50, 150, 250, 50, 60, 9}},
+        {{70, 70, 42, 70, 70, 43, 70, 70, 44}},
+        {{-32768, 0, 10, 100, 0, 20, -32768, 50, 30}},
+        {{-200, -5, 60, 500, 40, 90, 160, 199, 61}},
+        // One-pixel rows whose ends are 40,000 and 65,535 colours apart, and
+        // a two-pixel one 65,535 apart.
+        {{0, 0, -20000, 0, 0, 20000, 2, 6, 0}},
+        {{0, 0, 32767, 0, 0, -32768, 0, 5, 0}},
+        {{0, 0, -32768, 1, 0, 32767, 0, 5, 0}},
+    };
+    struct Box {
+        int l, t, r, b;
+    } boxes[] = {{0, 0, 319, 199}, {3, 2, 64, 199}, {17, 0, 47, 30}, {32, 1, 33, 199}, {1, 0, 318, 198}};
+    for (const Case& k : cases)
+        for (const Box& b : boxes) {
+            int v[9];
+            std::copy(k.v, k.v + 9, v);
+            TWLsetclipbox(int16_t(b.l), int16_t(b.t), int16_t(b.r), int16_t(b.b));
+            clear();
+            std::vector<uint8_t> want(64000, 0);
+            reference_triangle(want, v, true, b.l, b.r, b.t, b.b);
+            TWLgtri(1, int16_t(v[0]), int16_t(v[1]), int16_t(v[2]), int16_t(v[3]), int16_t(v[4]), int16_t(v[5]), int16_t(v[6]),
+                    int16_t(v[7]), int16_t(v[8]));
+            for (int i = 0; i < 64000; ++i)
+                ASSERT_EQ(px()[i], want[size_t(i)]) << "(" << v[0] << "," << v[1] << ") at " << i % 320 << "," << i / 320
+                                                     << " box " << b.l << "," << b.t << "," << b.r << "," << b.b;
+        }
+}
+
 // ---- Scrolling ----
 
 TEST_F(DrawTest, ScrollMovesOneLinearRunLeavingTheVacatedPixels) {
