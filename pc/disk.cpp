@@ -312,7 +312,7 @@ DosResult Disk::open_host(const Resolved& r, uint8_t mode, bool create) {
     if (r.last == "." || r.last == "..") return DosResult::fail(kDosAccessDenied);
     auto name = disk_names::normalize(r.last);
     if (!name) return DosResult::fail(r.last.empty() ? kDosPathNotFound : kDosFileNotFound);
-    auto of = std::make_unique_for_overwrite<OpenFile>();  // the stream buffer needs no zeroing
+    std::unique_ptr<OpenFile> of(new OpenFile);  // default-initialised: the stream buffer needs no zeroing
     of->drive = r.drive;
     of->mode = mode;
     of->at = 0;
