@@ -222,10 +222,17 @@ std::vector<Disk::Entry> Disk::list(const Drive& d, const fs::path& dir, bool wi
 std::optional<Disk::Entry> Disk::find_entry(const Drive& d, const fs::path& dir, const std::string& dos) {
     fs::path p = dir / dos;
     if (!disk_names::is_device(dos)) {
-        int fd = open_beneath(d.root_fd, d.root, p, O_PATH | O_NOFOLLOW, 0);
         struct stat st;
-        bool known = fd >= 0 && ::fstat(fd, &st) == 0;
-        if (fd >= 0) ::close(fd);
+        bool known;
+        if (dir == d.root) {
+            // In the drive's own folder one look at the name, not following
+            // it, cannot lead anywhere else.
+            known = d.root_fd >= 0 && ::fstatat(d.root_fd, dos.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+        } else {
+            int fd = open_beneath(d.root_fd, d.root, p, O_PATH | O_NOFOLLOW, 0);
+            known = fd >= 0 && ::fstat(fd, &st) == 0;
+            if (fd >= 0) ::close(fd);
+        }
         if (known && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) return entry(dos, std::move(p), st);
     }
     std::vector<Entry> entries = list(d, dir, false);
@@ -305,7 +312,7 @@ DosResult Disk::open_host(const Resolved& r, uint8_t mode, bool create) {
     if (r.last == "." || r.last == "..") return DosResult::fail(kDosAccessDenied);
     auto name = disk_names::normalize(r.last);
     if (!name) return DosResult::fail(r.last.empty() ? kDosPathNotFound : kDosFileNotFound);
-    auto of = std::make_unique<OpenFile>();
+    std::unique_ptr<OpenFile> of(new OpenFile);  // default-initialised: the stream buffer needs no zeroing
     of->drive = r.drive;
     of->mode = mode;
     of->at = 0;
@@ -328,7 +335,9 @@ DosResult Disk::open_host(const Resolved& r, uint8_t mode, bool create) {
         // the drive is taken.
         int fd = open_beneath(drives_[r.drive].root_fd, drives_[r.drive].root, host, flags, 0666);
         struct stat st;
-        if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fcntl(fd, F_SETFL, 0) != 0)) {
+        // (O_NONBLOCK, which kept a FIFO from holding up the open, changes
+        // nothing for a regular file.)
+        if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
             ::close(fd);
             fd = -1;
         }

@@ -21,7 +21,7 @@ int64_t floor_div(int64_t p, int64_t k) {
 // One axis of the sprite seen along the destination rows: in the current row
 // the source sum at position i is x + i * k (8 fraction bits), inside the
 // sprite when it lies in 0..limit-1 (limit = 256 times the sprite's size on
-// this axis), that is for first() <= i < end(), where first = ceil(-x / k)
+// this axis), that is for first <= i < end, where first = ceil(-x / k)
 // and end = ceil((limit - x) / k). From one row to the next x moves by
 // `down`, and both ends follow by a carry step instead of a division.
 //
@@ -29,54 +29,71 @@ int64_t floor_div(int64_t p, int64_t k) {
 // visible rows by no more, far less than the distance from the sprite to
 // where a 32-bit sum wraps: a wrapped row is outside the sprite whether its
 // sum is read wrapped or not, so the sums are followed as 64-bit values from
-// the first row's 32-bit one.
-class Axis {
-public:
-    Axis(uint32_t sum, int32_t k, int32_t down, int32_t limit, int rows) {
+// the first row's 32-bit one. For the same reason a first position beyond
+// 2^30 either way can be held as 2^30: the rows stay outside, and the steps
+// then fit 32 bits.
+struct Axis {
+    int32_t first = 0, rest = 0;  // -x = first k - rest, 0 <= rest < k
+    int32_t k = 1, q = 0, r = 0;  // per row -x falls by d = -(q k + r), 0 <= r < k
+    int32_t span = 0, over = 0;   // limit = span k + over: end = first + span + (rest < over)
+    // The rows, counted from the first visible one, in which this axis can be inside.
+    int64_t from = 0, to = 0;
+
+    Axis(uint32_t sum, int32_t k_sum, int32_t down, int32_t limit, int rows) {
+        static constexpr int64_t kFar = int64_t(1) << 30;
         // Walked from the other side, a falling sum is a rising one.
-        const bool flip = k < 0;
-        const int64_t step = flip ? -int64_t(k) : k;
+        const bool flip = k_sum < 0;
+        const int64_t step = flip ? -int64_t(k_sum) : k_sum;
         const int64_t x = flip ? int64_t(limit) - 1 - int32_t(sum) : int32_t(sum);
         const int64_t d = flip ? -int64_t(down) : down;
         if (step == 0) {
             // The sum is the same along a row: the rows inside, those with
             // 0 <= x + j d < limit, are one band; inside it the whole row is.
             if (d == 0) {
-                to_ = x >= 0 && x < limit ? rows : 0;
+                to = x >= 0 && x < limit ? rows : 0;
             } else if (d > 0) {
-                from_ = x >= 0 ? 0 : -floor_div(x, d);
-                to_ = floor_div(limit - 1 - x, d) + 1;
+                from = x >= 0 ? 0 : -floor_div(x, d);
+                to = floor_div(limit - 1 - x, d) + 1;
             } else {
-                from_ = x < limit ? 0 : floor_div(x - limit, -d) + 1;
-                to_ = floor_div(x, -d) + 1;
+                from = x < limit ? 0 : floor_div(x - limit, -d) + 1;
+                to = floor_div(x, -d) + 1;
             }
-            from_ = std::max<int64_t>(from_, 0), to_ = std::min<int64_t>(to_, rows);
-            first_ = -(int64_t(1) << 40), span_ = int64_t(1) << 41;
+            from = std::max<int64_t>(from, 0), to = std::min<int64_t>(to, rows);
+            first = int32_t(-kFar), span = int32_t(kFar + kLayerWidth);
             return;
         }
-        k_ = step, to_ = rows;
-        first_ = -floor_div(x, step);  // ceil(-x / k)
-        rest_ = first_ * step + x;     // -x = first k - rest, 0 <= rest < k
-        // Per row -x falls by d = -(q k + r), 0 <= r < k.
-        q_ = floor_div(-d, step), r_ = -d - q_ * step;
-        // limit = span k + over: end = first + span + (rest < over).
-        span_ = limit / step, over_ = limit % step;
+        to = rows;
+        const int64_t at = -floor_div(x, step);  // ceil(-x / k)
+        k = int32_t(step);
+        if (at < -kFar || at > kFar) first = int32_t(at < 0 ? -kFar : kFar);
+        else first = int32_t(at), rest = int32_t(at * step + x);
+        q = int32_t(floor_div(-d, step)), r = int32_t(-d - q * step);
+        span = limit / k, over = limit % k;
     }
+};
 
-    int64_t first() const { return first_; }
-    int64_t end() const { return first_ + span_ + (rest_ < over_); }
-    // The rows, counted from the first visible one, in which this axis can be inside.
-    int64_t from() const { return from_; }
-    int64_t to() const { return to_; }
+// Both axes side by side in vector lanes (0 across, 1 down), so that one
+// instruction steps both.
+using Quad = int32_t __attribute__((vector_size(16)));
 
-    void next() {
+class Runs {
+public:
+    Runs(const Axis& a, const Axis& b)
+        : first_{a.first, b.first}, rest_{a.rest, b.rest}, k_{a.k, b.k}, q_{a.q, b.q}, r_{a.r, b.r},
+          span_{a.span, b.span}, over_{a.over, b.over} {}
+
+    // The current row's run, cut to 0..n; then steps to the next row.
+    void run(int n, int& first, int& end) {
+        const Quad e = first_ + span_ - (rest_ < over_);  // a true comparison is -1
+        first = std::max({first_[0], first_[1], 0});
+        end = std::min({e[0], e[1], n});
         rest_ -= r_, first_ += q_;
-        const int64_t borrow = rest_ >> 63;  // -1 when rest went below 0
+        const Quad borrow = rest_ >> 31;  // -1 where rest went below 0
         rest_ += k_ & borrow, first_ -= borrow;
     }
 
 private:
-    int64_t first_ = 0, rest_ = 0, k_ = 1, q_ = 0, r_ = 0, span_ = 0, over_ = 0, from_ = 0, to_ = 0;
+    Quad first_, rest_, k_, q_, r_, span_, over_;
 };
 
 // Eight 32-bit lanes: one AVX2 register, two SSE ones.
@@ -106,30 +123,33 @@ template <bool Opaque>
     const int n = v.c1 - v.c0, rows = v.r1 - v.r0;
     uint32_t su = u0 + uint32_t(v.c0) * kc - uint32_t(v.r0) * ks, sv = v0 + uint32_t(v.c0) * ks + uint32_t(v.r0) * kc;
     uint8_t* dst = pixels + (y + v.r0) * kLayerWidth + (x + v.c0);
-    Axis across(su, int32_t(kc), -int32_t(ks), 256 * w, rows), down(sv, int32_t(ks), int32_t(kc), 256 * h, rows);
-    const int64_t from = std::max(across.from(), down.from()), to = std::min(across.to(), down.to());
-    for (int64_t j = 0; j < from; ++j) across.next(), down.next();
+    const Axis across(su, int32_t(kc), -int32_t(ks), 256 * w, rows), down(sv, int32_t(ks), int32_t(kc), 256 * h, rows);
+    const int64_t from = std::max(across.from, down.from), to = std::min(across.to, down.to);
+    Runs runs(across, down);
+    int first, end;
+    for (int64_t j = 0; j < from; ++j) runs.run(n, first, end);
     su -= uint32_t(from) * ks, sv += uint32_t(from) * kc, dst += from * kLayerWidth;
     uint32_t at[kLayerWidth + kLanes];
     for (int64_t j = from; j < to; ++j, su -= ks, sv += kc, dst += kLayerWidth) {
         // Along a row the source moves on a straight line, so the positions
         // that sample inside the sprite form one run; the others stay as they are.
-        const int64_t first = std::max<int64_t>(0, std::max(across.first(), down.first()));
-        const int64_t end = std::min<int64_t>(n, std::min(across.end(), down.end()));
-        across.next(), down.next();
+        runs.run(n, first, end);
         if (first >= end) continue;
-        const int len = int(end - first);
+        const int len = end - first;
         sprite_offsets(at, su + uint32_t(first) * kc, sv + uint32_t(first) * ks, kc, ks, uint32_t(w), len);
-        uint8_t* d = dst + first;
         // Two positions a step, then the last once more, so that an odd run
-        // needs no test of its own: putting a position twice gives the same result.
-        for (int i = 0; i + 1 < len; i += 2) {
-            const uint8_t k0 = sprite[at[i]], k1 = sprite[at[i + 1]];
+        // needs no test of its own: putting a position twice gives the same
+        // result. One index counts up to 0 from below and serves as the loop's
+        // test as well.
+        uint8_t* const d = dst + end;
+        const uint32_t* const a = at + len;
+        for (intptr_t i = -intptr_t(len); i < -1; i += 2) {
+            const uint8_t k0 = sprite[a[i]], k1 = sprite[a[i + 1]];
             if (Opaque || k0) d[i] = k0;
             if (Opaque || k1) d[i + 1] = k1;
         }
-        const uint8_t k = sprite[at[len - 1]];
-        if (Opaque || k) d[len - 1] = k;
+        const uint8_t k = sprite[a[-1]];
+        if (Opaque || k) d[-1] = k;
     }
 }
 
