@@ -111,10 +111,9 @@ struct ShadedRun {
     uint32_t value, step;
 };
 
-// The runs of a triangle's rows, worked out for every row before any is
-// filled and without a branch on the rows' values, so that rows do not wait
-// on each other; kept column by column so that eight rows can be worked out
-// at once.
+// The runs of a triangle's rows, all worked out before any is filled, so
+// that filling one row does not wait on working out the next; kept column by
+// column so that eight rows can be worked out at once.
 struct ShadedRuns {
     uint8_t* pixels;
     int count;
