@@ -29,35 +29,41 @@ struct EdgeTables {
     int16_t *left_x, *right_x, *left_colour, *right_colour;
 };
 
-// Walks the edge a -> b (a.y <= b.y) over the rows between top and bottom,
-// calling row(y, x, colour) with each row's integer parts (colour 0 when not
-// shaded). A flat edge gives its first vertex. Steps are 16.16 quotients truncated toward
-// zero; each row gets the integer part, rounded down. Values are kept in 64
-// bits so that differences beyond 16 bits cannot overflow, and a row's value
-// is computed directly, so rows above the clip box cost nothing.
-template <bool Shaded, class Row>
-void walk_edge(const Vertex& a, const Vertex& b, int top, int bottom, Row&& row) {
-    if (a.y == b.y) {
-        if (a.y >= top && a.y <= bottom) row(a.y, int16_t(a.x), int16_t(a.colour));
-        return;
-    }
-    const int first = std::max(a.y, top), last = std::min(b.y, bottom);
-    if (first > last) return;
-    const int rows = b.y - a.y, skipped = first - a.y;
-    const int64_t x_step = (b.x - a.x) * kOne / rows;
-    int64_t x = a.x * kOne + skipped * x_step;
-    [[maybe_unused]] const int64_t c_step = (b.colour - a.colour) * kOne / rows;
-    [[maybe_unused]] int64_t c = a.colour * kOne + skipped * c_step;
-    for (int y = first; y <= last; ++y) {
-        // The integer part lies between the two ends, so it fits the table.
-        row(y, int16_t(x >> 16), Shaded ? int16_t(c >> 16) : int16_t(0));
-        x += x_step;
-        if constexpr (Shaded) c += c_step;
-    }
-}
+// An edge a -> b (a.y <= b.y) from row y on: x and colour in 16.16, stepped
+// one row at a time; a flat edge stays at its first vertex. Steps are 16.16
+// quotients truncated toward zero; each row gets the integer part, rounded
+// down. Values are kept in 64 bits so that differences beyond 16 bits cannot
+// overflow, and the first row's value is computed directly, so rows above
+// the clip box cost nothing.
+template <bool Shaded>
+struct EdgeWalk {
+    int64_t x, x_step, colour = 0, colour_step = 0;
 
-// Walks the three edges into the tables, the long edge last, putting each
-// row it reaches in order, and gives the rows that may then be filled.
+    EdgeWalk(const Vertex& a, const Vertex& b, int y) {
+        const int rows = b.y - a.y, skipped = y - a.y;
+        x_step = rows ? (b.x - a.x) * kOne / rows : 0;
+        x = a.x * kOne + skipped * x_step;
+        if constexpr (Shaded) {
+            colour_step = rows ? (b.colour - a.colour) * kOne / rows : 0;
+            colour = a.colour * kOne + skipped * colour_step;
+        }
+    }
+    int16_t row_x() const { return int16_t(x >> 16); }
+    int16_t row_colour() const { return int16_t(colour >> 16); }
+    void next() {
+        x += x_step;
+        if constexpr (Shaded) colour += colour_step;
+    }
+};
+
+// Fills the tables for the rows of the clip box the triangle spans and gives
+// those rows; the rest keep the empty-row marker. A row's short-edge entry
+// comes from the edge from vertex 1 to vertex 2 above vertex 2's row and
+// from the edge on to vertex 3 from there down (so vertex 2's row starts the
+// second edge), its long-edge entry from the edge from vertex 1 to vertex 3
+// (vertex 1's own when all three share a row), and the two are put in order:
+// exchanged, colours with them, when the short edge's x is not below the
+// long edge's.
 template <bool Shaded>
 std::pair<int, int> walk_triangle(Vertex v1, Vertex v2, Vertex v3, const EdgeTables& t, const ClipRect& c) {
     // Three compare-and-exchanges, in this order.
@@ -65,19 +71,26 @@ std::pair<int, int> walk_triangle(Vertex v1, Vertex v2, Vertex v3, const EdgeTab
     if (v1.y > v3.y) std::swap(v1, v3);
     if (v2.y > v3.y) std::swap(v2, v3);
     std::fill_n(t.left_x, kLayerHeight, kEmptyRow);
-    const auto short_edge = [&](int y, int16_t x, int16_t colour) {
-        t.left_x[y] = x;
-        if constexpr (Shaded) t.left_colour[y] = colour;
+    const int first = std::max(v1.y, c.top), last = std::min(v3.y, c.bottom);
+    if (first > last) return {first, last};
+    EdgeWalk<Shaded> long_edge(v1, v3, first);
+    const auto walk = [&](EdgeWalk<Shaded> short_edge, int y, int end) {
+        for (; y < end; ++y, short_edge.next(), long_edge.next()) {
+            int16_t left = short_edge.row_x(), right = long_edge.row_x();
+            const bool swap = left >= right;
+            if (swap) std::swap(left, right);
+            t.left_x[y] = left, t.right_x[y] = right;
+            if constexpr (Shaded) {
+                int16_t left_colour = short_edge.row_colour(), right_colour = long_edge.row_colour();
+                if (swap) std::swap(left_colour, right_colour);
+                t.left_colour[y] = left_colour, t.right_colour[y] = right_colour;
+            }
+        }
     };
-    walk_edge<Shaded>(v1, v2, c.top, c.bottom, short_edge);
-    walk_edge<Shaded>(v2, v3, c.top, c.bottom, short_edge);
-    walk_edge<Shaded>(v1, v3, c.top, c.bottom, [&](int y, int16_t right, int16_t right_colour) {
-        int16_t left = t.left_x[y], left_colour = Shaded ? t.left_colour[y] : int16_t(0);
-        if (left >= right) std::swap(left, right), std::swap(left_colour, right_colour);
-        t.left_x[y] = left, t.right_x[y] = right;
-        if constexpr (Shaded) t.left_colour[y] = left_colour, t.right_colour[y] = right_colour;
-    });
-    return {std::max(v1.y, c.top), std::min(v3.y, c.bottom)};
+    const int split = std::clamp(v2.y, first, last + 1);  // the first row of the second edge
+    if (first < split) walk(EdgeWalk<Shaded>(v1, v2, first), first, split);
+    if (split <= last) walk(EdgeWalk<Shaded>(v2, v3, split), split, last + 1);
+    return {first, last};
 }
 
 // Reciprocals for dividing a colour difference d (|d| < 2^16) times 65536 by
