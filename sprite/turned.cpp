@@ -153,23 +153,23 @@ template <bool Opaque>
     }
 }
 
+[[gnu::always_inline]] inline void put_turned_in_mode(bool opaque, uint8_t* pixels, int x, int y, const uint8_t* buffer, const Visible& v, uint32_t kc, uint32_t ks) {
+    if (opaque) put_turned<true>(pixels, x, y, buffer, v, kc, ks);
+    else put_turned<false>(pixels, x, y, buffer, v, kc, ks);
+}
+
 // The same code built for AVX2 and for SSE4.1, whose 32-bit multiply the
 // offsets use, and for any processor.
 #if TWL_X86
 TWL_TARGET_AVX2 void put_turned_avx2(bool opaque, uint8_t* pixels, int x, int y, const uint8_t* buffer, const Visible& v, uint32_t kc, uint32_t ks) {
-    if (opaque) put_turned<true>(pixels, x, y, buffer, v, kc, ks);
-    else put_turned<false>(pixels, x, y, buffer, v, kc, ks);
+    put_turned_in_mode(opaque, pixels, x, y, buffer, v, kc, ks);
 }
 #endif
-
 TWL_TARGET_SSE41 void put_turned_sse41(bool opaque, uint8_t* pixels, int x, int y, const uint8_t* buffer, const Visible& v, uint32_t kc, uint32_t ks) {
-    if (opaque) put_turned<true>(pixels, x, y, buffer, v, kc, ks);
-    else put_turned<false>(pixels, x, y, buffer, v, kc, ks);
+    put_turned_in_mode(opaque, pixels, x, y, buffer, v, kc, ks);
 }
-
 void put_turned_any(bool opaque, uint8_t* pixels, int x, int y, const uint8_t* buffer, const Visible& v, uint32_t kc, uint32_t ks) {
-    if (opaque) put_turned<true>(pixels, x, y, buffer, v, kc, ks);
-    else put_turned<false>(pixels, x, y, buffer, v, kc, ks);
+    put_turned_in_mode(opaque, pixels, x, y, buffer, v, kc, ks);
 }
 
 const auto put_turned_here = []() {
