@@ -23,7 +23,7 @@ install(FILES ${CMAKE_BINARY_DIR}/TarnwellConfig.cmake ${CMAKE_BINARY_DIR}/Tarnw
 
 # pkg-config: the same libraries in link order, and what they need.
 set(TWL_PC_LIBS "-ltarnwell_run")
-set(TWL_PC_REQUIRES "libpng libgif")
+set(TWL_PC_REQUIRES "libpng libgif samplerate")
 if(TWL_HAVE_SDL)
   string(APPEND TWL_PC_LIBS " -ltarnwell_sdl")
   string(APPEND TWL_PC_REQUIRES " sdl2")

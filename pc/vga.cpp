@@ -73,6 +73,9 @@ uint8_t Vga::read_status() {
         const Nanos edge = next_edge(now);
         now = std::min(edge, std::max(now, m_->next_device_event()));
         m_->clock().wait_until(now);
+        // A host that slept past the edge (a browser's timers are coarse)
+        // still lets the loop see it: the read happens at the edge.
+        if (m_->clock().now() >= edge) now = edge;
         // The read happens at the edge, however long the front end then
         // takes to show the frame.
         if (now == edge) m_->present_due_frames();

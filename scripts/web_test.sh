@@ -59,18 +59,41 @@ server=$!
 sleep 1
 sandbox=
 [ "$(id -u)" -eq 0 ] && sandbox=--no-sandbox
-chromium --headless --disable-gpu --disable-quic --no-first-run --disable-background-networking \
-    --disable-component-update --disable-sync $sandbox --user-data-dir="$tmp/profile" --virtual-time-budget=15000 \
-    --dump-dom "http://127.0.0.1:$port/index.html?test=450%20down%20ArrowDown;455%20up%20ArrowDown;520%20shot" \
-    >"$tmp/page.html" 2>/dev/null || fail "chromium did not load the page"
-python3 - "$tmp/page.html" "$tmp/page.png" <<'PY' || fail "the page showed no screen"
+# Loads PAGE?test=PLAN in Chromium on virtual time and writes the screen of
+# each shot of the plan to $tmp/NAME0.png, NAME1.png, ...
+page_shots() {
+    chromium --headless --disable-gpu --disable-quic --no-first-run --disable-background-networking \
+        --disable-component-update --disable-sync $sandbox --user-data-dir="$tmp/profile" --virtual-time-budget=15000 \
+        --dump-dom "http://127.0.0.1:$port/$1?test=$2" >"$tmp/page.html" 2>/dev/null || fail "chromium did not load $1"
+    python3 - "$tmp/page.html" "$tmp/$3" <<'PY' || fail "$1 showed no screen"
 import base64, re, sys
-m = re.search(r'data:image/png;base64,([A-Za-z0-9+/=]+)', open(sys.argv[1]).read())
-if not m: sys.exit(1)
-open(sys.argv[2], 'wb').write(base64.b64decode(m.group(1)))
+shots = re.findall(r'data:image/png;base64,([A-Za-z0-9+/=]+)', open(sys.argv[1]).read())
+if not shots: sys.exit(1)
+for i, shot in enumerate(shots): open('%s%d.png' % (sys.argv[2], i), 'wb').write(base64.b64decode(shot))
 PY
+}
+page_shots index.html "450%20down%20ArrowDown;455%20up%20ArrowDown;520%20shot" page
+mv "$tmp/page0.png" "$tmp/page.png"
 "$native/twldemo2" --headless --script-text "450 press Down; 455 release Down; 520 capture native.png; 521 quit" \
     --data "$native/data" --capture-dir "$tmp" >/dev/null
 differing=$(compare -metric AE "$tmp/page.png" "$tmp/native.png" null: 2>&1 || true)
 [ "$differing" = 0 ] || fail "the page's screen differs from the native one in $differing pixels"
 echo "web_test: Chromium shows the menu after the key, the same pixels as native"
+
+# 3. The sound example's page, before the page may play sound: the program
+# has its card all the same, and shows what the native program shows. The
+# page runs on the browser's clock, so each screen is taken in the middle of
+# the stretch it stays for.
+frames="20 55 90 125 175 245 315 385 455 530"
+plan= script=
+for f in $frames; do plan="$plan$f%20shot;" script="$script$f capture sound$f.png; "; done
+page_shots sound_player.html "$plan" shot
+"$native/examples/tarnwell-sound_player" --headless --script-text "$script" --data "$native/data" --capture-dir "$tmp" \
+    >/dev/null
+i=0
+for f in $frames; do
+    differing=$(compare -metric AE "$tmp/shot$i.png" "$tmp/sound$f.png" null: 2>&1 || true)
+    [ "$differing" = 0 ] || fail "the sound player's page at frame $f differs from the native screen in $differing pixels"
+    i=$((i + 1))
+done
+echo "web_test: the sound player's page has its card and shows the native screens at frames $frames"

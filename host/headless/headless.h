@@ -25,6 +25,7 @@
 #include "host/gif_writer.h"
 #include "host/headless/event_queue.h"
 #include "host/headless/script.h"
+#include "host/resampler.h"
 #include "pc/frontend.h"
 
 namespace host {
@@ -80,12 +81,14 @@ public:
     };
     const std::vector<Capture>& captures() const { return captures_; }
     const std::vector<TextDump>& text_dumps() const { return text_dumps_; }
-    // Every byte the sound card played, in order, and the rate it played
-    // the first of them at (0 before any).
+    // Every byte the sound card played, in order, and the highest rate it
+    // played any of them at (0 before any).
     const std::vector<uint8_t>& audio() const { return audio_; }
     uint32_t audio_rate() const { return audio_rate_; }
-    // Writes audio() as a WAV file at audio_rate() (11,025 Hz if nothing
-    // was played) to the audio path, if one was given; false if it cannot.
+    // Writes the card's output as a WAV file at audio_rate() (11,025 Hz if
+    // nothing was played) to the audio path, if one was given; false if it
+    // cannot. At one rate the file holds exactly audio(); when the rate
+    // changed, every stretch is resampled to the highest.
     bool write_audio() const;
 
     // Files that could not be written.
@@ -117,6 +120,7 @@ private:
     std::unique_ptr<GifRecorder> gif_;
     bool finished_ = false;
     std::vector<uint8_t> audio_;
+    std::vector<RateRun> audio_runs_;  // where in audio_ the card's rate changed
     uint32_t audio_rate_ = 0;
 };
 
