@@ -45,7 +45,9 @@ SdlAudio::~SdlAudio() {
 }
 
 void SdlAudio::pull(void* self, uint8_t* stream, int bytes) {
-    static_cast<SdlAudio*>(self)->playout_->pull(reinterpret_cast<float*>(stream), size_t(bytes) / (2 * sizeof(float)));
+    SdlAudio& audio = *static_cast<SdlAudio*>(self);
+    audio.pulled_at_ = std::chrono::steady_clock::now();
+    audio.playout_->pull(reinterpret_cast<float*>(stream), size_t(bytes) / (2 * sizeof(float)));
 }
 
 void SdlAudio::play(const pc::AudioBlock& block) {
@@ -64,7 +66,9 @@ void SdlAudio::card_playing(bool playing) {
 QueueFigures SdlAudio::figures() const {
     if (device_ == 0) return {};
     Locked lock(device_);
-    return playout_->queue().figures();
+    QueueFigures f = playout_->queue().figures();
+    f.pulled_at = pulled_at_;
+    return f;
 }
 
 }  // namespace host

@@ -4,6 +4,7 @@
 // takes its frames from. Without a device the sound is dropped; the
 // machine and its card go on exactly the same.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -40,6 +41,7 @@ private:
     bool opened_ = false;
     uint32_t device_ = 0;
     std::unique_ptr<Playout> playout_;
+    std::chrono::steady_clock::time_point pulled_at_{};
 };
 
 }  // namespace host

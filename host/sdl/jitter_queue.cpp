@@ -9,11 +9,12 @@ namespace host {
 namespace {
 // Steering: an error of 10 ms is corrected at 0.5 % (nobody hears that as
 // pitch), never faster; a lasting error teaches the drift term, which holds a
-// device clock up to 4 % off its nominal rate.
+// device clock up to 10 % off its nominal rate (SDL's disk driver, which
+// sleeps between buffers, runs some per cent slow).
 constexpr double kErrorSeconds = 2.0;
 constexpr double kMostSteer = 0.005;
 constexpr double kDriftSeconds = 10.0;
-constexpr double kMostDrift = 0.04;
+constexpr double kMostDrift = 0.1;
 constexpr double kFillSeconds = 0.2;  // smoothing of the measured fill
 }  // namespace
 
@@ -55,6 +56,7 @@ void JitterQueue::steer(size_t count) {
 }
 
 void JitterQueue::pull(float* out, size_t count) {
+    pulled_ += count;
     if (playing_) steer(count);
     if (size_ > 2 * size_t(s_.ceiling)) drop(size_ - size_t(target_));  // the device stood still: stale
     const size_t mask = ring_.size() / 2 - 1;

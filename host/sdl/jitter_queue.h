@@ -11,6 +11,7 @@
 // next stall of the same length plays through; the target then shrinks back
 // to its floor slowly.
 #pragma once
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -23,6 +24,8 @@ struct QueueFigures {
     uint64_t gap_frames = 0;  // frames of those gaps
     uint32_t target = 0;      // the fill it holds now, frames
     double speed = 1;
+    uint64_t pulled = 0;      // frames the device took so far
+    std::chrono::steady_clock::time_point pulled_at{};  // when it last took some (the window's device)
 };
 
 class JitterQueue {
@@ -49,7 +52,7 @@ public:
     uint32_t queued() const { return uint32_t(size_); }
     uint32_t target() const { return uint32_t(target_); }
     bool playing() const { return playing_; }
-    QueueFigures figures() const { return {underruns_, gap_frames_, target(), speed_}; }
+    QueueFigures figures() const { return {underruns_, gap_frames_, target(), speed_, pulled_, {}}; }
 
 private:
     void steer(size_t count);
@@ -73,6 +76,7 @@ private:
     double speed_ = 1;
     unsigned underruns_ = 0;
     uint64_t gap_frames_ = 0;
+    uint64_t pulled_ = 0;
 };
 
 }  // namespace host
