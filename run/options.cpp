@@ -188,12 +188,4 @@ Options parse_options(const std::vector<std::string>& args, const std::string& d
     return o;
 }
 
-std::string default_data_dir(const std::string& program_path) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::path beside = fs::path(program_path).parent_path() / "data";
-    if (!program_path.empty() && fs::is_directory(beside, ec)) return beside.string();
-    return ".";
-}
-
 }  // namespace twl_run

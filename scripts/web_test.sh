@@ -8,12 +8,11 @@ set -eu
 cd "$(dirname "$0")/.."
 native=$(cd "${1:-build}" && pwd)
 web=build-web
-jobs=${JOBS:-2}
-export NODE_PATH=/usr/share/nodejs
+jobs=${JOBS:-$(nproc)}
 
-emcmake cmake -S . -B "$web" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTWL_WEB_DATA_DIR="$native/data" \
-    -DCMAKE_CROSSCOMPILING_EMULATOR=node >/dev/null
-cmake --build "$web" -j "$jobs"
+# As a user builds it: no settings, nothing in the environment.
+env -u NODE_PATH emcmake cmake -S . -B "$web" -G Ninja >/dev/null
+env -u NODE_PATH cmake --build "$web" -j "$jobs" --target all twldemo2-node
 
 tmp=$(mktemp -d)
 server=
