@@ -104,6 +104,20 @@ function(tarnwell_web_page target)
     set(arg_PAGE index.html)
   endif()
   _twl_program_name(${target} name)
+
+  # The same program for node, the host's files reached as they are; made
+  # first, so that it gets the program's own settings and not the page's.
+  get_target_property(sources ${target} SOURCES)
+  add_executable(${target}-node EXCLUDE_FROM_ALL ${sources})
+  foreach(property LINK_LIBRARIES LINK_OPTIONS COMPILE_DEFINITIONS COMPILE_OPTIONS INCLUDE_DIRECTORIES)
+    get_target_property(value ${target} ${property})
+    if(value)
+      set_property(TARGET ${target}-node PROPERTY ${property} ${value})
+    endif()
+  endforeach()
+  set_target_properties(${target}-node PROPERTIES SUFFIX ".js" OUTPUT_NAME ${name}-node)
+  target_link_options(${target}-node PRIVATE -sENVIRONMENT=node -sNODERAWFS=1)
+
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${arg_FOLDER} SUFFIX ".js")
   # The page starts the program itself once drive C: is ready (twl.js).
   target_link_options(${target} PRIVATE -sENVIRONMENT=web -sINVOKE_RUN=0 -sEXPORTED_RUNTIME_METHODS=FS,callMain
@@ -115,20 +129,13 @@ function(tarnwell_web_page target)
     file(GLOB_RECURSE data_files CONFIGURE_DEPENDS ${data}/*)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${data_files})
   endif()
-  _twl_link_with_node_path(${target})
 
-  # The same program for node, the host's files reached as they are.
-  get_target_property(sources ${target} SOURCES)
-  add_executable(${target}-node EXCLUDE_FROM_ALL ${sources})
-  foreach(property LINK_LIBRARIES COMPILE_DEFINITIONS COMPILE_OPTIONS INCLUDE_DIRECTORIES)
-    get_target_property(value ${target} ${property})
-    if(value)
-      set_property(TARGET ${target}-node PROPERTY ${property} ${value})
-    endif()
+  foreach(program ${target} ${target}-node)
+    # Without a build type chosen, optimised as a page is served.
+    target_compile_options(${program} PRIVATE $<$<CONFIG:>:-O2>)
+    target_link_options(${program} PRIVATE $<$<CONFIG:>:-O2>)
+    _twl_link_with_node_path(${program})
   endforeach()
-  set_target_properties(${target}-node PROPERTIES SUFFIX ".js" OUTPUT_NAME ${name}-node)
-  target_link_options(${target}-node PRIVATE -sENVIRONMENT=node -sNODERAWFS=1)
-  _twl_link_with_node_path(${target}-node)
 
   set(TWL_WEB_PROGRAM ${name})
   if(NOT Tarnwell_WEB_FILES)

@@ -36,7 +36,7 @@ std::string usage(const std::string& name) {
     "  --cpu 8086|286|386    processor (default 386)\n"
     "  --no-mouse            no mouse driver\n"
     "  --joysticks N         sticks on the game port, 0 to 2 (default 2)\n"
-    "  --data DIR            host folder of drive C: (default: the demo's data folder)\n"
+    "  --data DIR            host folder of drive C: (default: the program's data folder)\n"
     "  --no-sound            no sound card\n"
     "  --sb-base HEX         the sound card's base port (default 220)\n"
     "  --sb-irq N            its IRQ, 0..7 (default 7)\n"
