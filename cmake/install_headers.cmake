@@ -11,7 +11,7 @@ if(NOT IS_ABSOLUTE "${dest}")
 endif()
 set(dest "$ENV{DESTDIR}${dest}/tarnwell")
 
-file(GLOB public RELATIVE ${TWL_SOURCE_DIR}/include/tarnwell ${TWL_SOURCE_DIR}/include/tarnwell/*.h ${TWL_SOURCE_DIR}/include/tarnwell/*.hpp)
+file(GLOB_RECURSE public RELATIVE ${TWL_SOURCE_DIR}/include/tarnwell ${TWL_SOURCE_DIR}/include/tarnwell/*.h ${TWL_SOURCE_DIR}/include/tarnwell/*.hpp)
 set(queue)
 foreach(name ${public})
   list(APPEND queue "include/tarnwell/${name}")
