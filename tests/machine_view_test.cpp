@@ -2,12 +2,16 @@
 // found through its published fields, the picture drawn from them, and a run
 // that is looked at showing the same frames as one that is not.
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <map>
+#include <thread>
 
 #include "demo/startup.h"
 #include "fixture.h"
 #include "host/headless/headless.h"
 #include "host/machine_view_image.h"
+#include "host/view_control.h"
 #include "host/view_objects.h"
 #include "pc/machine_view.h"
 
@@ -237,6 +241,85 @@ TEST(LookedAtRun, TheScreensThumbnailIsTheCaptureOfThatFrame) {
         }
     EXPECT_EQ(differing, 0);
     EXPECT_GT(colours, 1000);  // a scene, not an empty screen
+}
+
+// The view as a window uses it, on virtual time: commands given at frames,
+// and one more each time the held machine waits for the person.
+struct WatchedScreen : pc::FrontEnd {
+    explicit WatchedScreen(const std::string& script) : screen(script) {}
+    void present(const pc::Frame& frame) override {
+        screen.present(frame);
+        if (auto it = plan.find(frame.number); it != plan.end())
+            for (char c : it->second) give(c);
+        if (control.open()) ++views, host::render_view(pc::MachineView(*machine), control.state());
+        if (!control.at_retrace()) return;
+        held_at.push_back(frame.number);
+        const pc::Nanos stood = machine->clock().now();
+        control.hold(*machine, [&] {
+            EXPECT_EQ(machine->clock().now(), stood);
+            host::render_view(pc::MachineView(*machine), control.state());
+            if (while_held.empty()) return give('o');  // closing the view lets the program go on
+            give(while_held.front());
+            while_held.erase(while_held.begin());
+        });
+    }
+    void pump(pc::Machine& m) override {
+        machine = &m;
+        screen.pump(m);
+    }
+    void audio(const pc::AudioBlock& b) override { screen.audio(b); }
+    void give(char c) {
+        if (c == 'o') control.toggle();
+        if (c == 'p') control.pause_or_resume();
+        if (c == 'n') control.step();
+    }
+    host::HeadlessFrontEnd screen;
+    host::ViewControl control;
+    pc::Machine* machine = nullptr;
+    std::map<uint64_t, std::string> plan;
+    std::string while_held;
+    std::vector<uint64_t> held_at;
+    int views = 0;
+};
+
+TEST(LookedAtRun, PausedSteppedAndResumedItShowsTheSameFrames) {
+    const DemoRun plain(kWalk);
+    WatchedScreen watched(kWalk);
+    watched.plan = {{450, "o"}, {460, "p"}, {700, "n"}, {900, "p"}, {950, "o"}, {960, "p"}};
+    watched.while_held = "nnnp" "n";
+    pc::MachineConfig cfg;
+    cfg.disk.drives = {pc::DriveConfig{'C', kData}};
+    pc::Machine m(cfg);
+    m.set_front_end(&watched);
+    {
+        twl::Program program(m);
+        try {
+            twl_demo::program();
+        } catch (const pc::PowerOff&) {
+        }
+    }
+    // Paused at 460, stepped to 461, 462 and 463, resumed; paused at 700 by
+    // a step, stepped to 701, then closed; a pause asked for with the view
+    // closed does nothing, and one at 960 ends when the view closes.
+    EXPECT_EQ(watched.held_at, (std::vector<uint64_t>{460, 461, 462, 463, 700, 701, 960}));
+    EXPECT_GT(watched.views, 0);
+    EXPECT_EQ(watched.screen.hashes(), plain.screen.hashes());
+    EXPECT_EQ(watched.screen.audio(), plain.screen.audio());
+    EXPECT_EQ(m.clock().now(), plain.machine->clock().now());
+}
+
+TEST(Clock, RealTimeStandsStillWhileHeld) {
+    pc::Clock clock(false);
+    clock.hold();
+    const pc::Nanos held = clock.now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(clock.now(), held);
+    clock.release();
+    EXPECT_GE(clock.now(), held);
+    pc::Clock virtual_clock(true);
+    virtual_clock.hold();
+    virtual_clock.wait_until(pc::Nanos{5000});
+    EXPECT_EQ(virtual_clock.now(), pc::Nanos{5000});
 }
 
 TEST(Script, InspectTakesAFileAndAPointer) {
