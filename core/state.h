@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <type_traits>
 
+#include <tarnwell/program.hpp>
+
 #include "pc/machine.h"
 
 namespace twl {
@@ -136,11 +138,8 @@ inline constexpr uint16_t kStateOff = 0x0000;
 // blender map at bmap_seg:0 while bmap_flag is 1.
 void publish_state(pc::Directory& d, const State& s);
 
-// The machine the library runs on, and its state record there. Bound by a
-// twl::Program for the lifetime of a program run.
-pc::Machine& machine();
+// The state record of the program running now (twl::machine() and
+// twl::program() are in <tarnwell/program.hpp>).
 State& state();
-class Program;
-Program& program();
 
 }  // namespace twl

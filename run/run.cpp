@@ -9,10 +9,10 @@
 #include <memory>
 #include <stdexcept>
 
+#include <tarnwell/program.hpp>
 #include <tarnwell/run.hpp>
 #include <tarnwell/tarnwell.hpp>
 
-#include "core/state.h"
 #include "host/headless/headless.h"
 #include "host/png_writer.h"
 #include "run/data_files.h"
@@ -78,7 +78,10 @@ struct Run {
                                                           .max_frames = o.frames,
                                                           .audio_path = o.audio_file,
                                                           .record_gif = o.record_gif,
-                                                          .record_every = o.record_every});
+                                                          .record_every = o.record_every,
+                                                          .hash = o.hashes_file.empty() ? host::FrameHash::none
+                                                                  : o.hashes_fnv1a      ? host::FrameHash::fnv1a
+                                                                                        : host::FrameHash::word});
         } catch (const host::ScriptError& e) {
             fail(e.what());
             return 2;

@@ -197,7 +197,7 @@ const std::string kWalk =
     "903 tap Down; 906 tap Down; 909 tap Down; 912 tap Enter; 1500 tap Esc; 1600 quit; 470 capture";
 
 struct DemoRun {
-    explicit DemoRun(const std::string& script) : screen(script) {
+    explicit DemoRun(const std::string& script) : screen(script, {.hash = host::FrameHash::word}) {
         pc::MachineConfig cfg;
         cfg.disk.drives = {pc::DriveConfig{'C', kData}};
         machine = std::make_unique<pc::Machine>(cfg);
@@ -216,6 +216,7 @@ TEST(LookedAtRun, ShowsTheSameFramesAndSoundAsOneNotLookedAt) {
     const DemoRun plain(kWalk);
     const DemoRun looked(kWalk + "; 0 inspect; 300 inspect; 470 inspect; 700 inspect; 1000 inspect; 1499 inspect");
     EXPECT_EQ(looked.screen.inspections().size(), 6u);
+    ASSERT_EQ(plain.screen.hashes().size(), 1601u);
     EXPECT_EQ(plain.screen.hashes(), looked.screen.hashes());
     EXPECT_EQ(plain.screen.audio(), looked.screen.audio());
     EXPECT_EQ(plain.machine->clock().now(), looked.machine->clock().now());
@@ -246,7 +247,7 @@ TEST(LookedAtRun, TheScreensThumbnailIsTheCaptureOfThatFrame) {
 // The view as a window uses it, on virtual time: commands given at frames,
 // and one more each time the held machine waits for the person.
 struct WatchedScreen : pc::FrontEnd {
-    explicit WatchedScreen(const std::string& script) : screen(script) {}
+    explicit WatchedScreen(const std::string& script) : screen(script, {.hash = host::FrameHash::word}) {}
     void present(const pc::Frame& frame) override {
         screen.present(frame);
         if (auto it = plan.find(frame.number); it != plan.end())
