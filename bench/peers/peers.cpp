@@ -28,7 +28,7 @@ struct Tarnwell : bench::DiskMachine {
     std::vector<uint8_t> s21, s16, s73, palette = std::vector<uint8_t>(768);
     peers::Inputs in;
 
-    Tarnwell() : DiskMachine("/tmp/twl_peers_") {
+    Tarnwell() {
         TWLinitbmap();
         // About half the pixels 0, in runs of varying length, as a drawn
         // picture has; the colours of the image benchmark.
@@ -37,7 +37,7 @@ struct Tarnwell : bench::DiskMachine {
         in.picture.assign(l1, l1 + 64000);
         for (int i = 0; i < 768; ++i) palette[i] = uint8_t(i % 64);
         in.palette = palette;
-        uint8_t* map = machine->memory().at(twl::state().bmap_seg, 0);
+        uint8_t* map = machine.memory().at(twl::state().bmap_seg, 0);
         for (int i = 0; i < 65536; ++i) map[i] = uint8_t((i >> 8) / 2 + (i & 255) / 2);
         in.blender.assign(map, map + 65536);
         TWLsaveimage(1, "PIC.PCX", palette.data(), 2);
