@@ -108,6 +108,17 @@ TEST_F(DemoRun, FnvHashesMatchEarlierVersions) {
     EXPECT_NE(h.find("\n400 4e291f59a195af79\n"), std::string::npos) << h.substr(h.size() - 100);
 }
 
+// A headless run loads no window, sound or display library (the dynamic
+// loader lists every file it opens).
+TEST_F(DemoRun, HeadlessRunLoadsNoWindowLibraries) {
+    Result r = run_command("LD_DEBUG=files '" TWL_BINARY_DIR "/twldemo2' " +
+                           headless("--frames 30 --capture-last '" + (dir / "last.png").string() + "'"));
+    EXPECT_EQ(r.status, 0) << r.output;
+    ASSERT_NE(r.output.find("file=libpng"), std::string::npos) << "the loader's list is missing\n" << r.output;
+    for (const char* library : {"libSDL2", "libX11", "libxcb", "libasound", "libpulse", "libwayland"})
+        EXPECT_EQ(r.output.find(library), std::string::npos) << library;
+}
+
 TEST_F(DemoRun, ScriptFromAFileAndCaptures) {
     std::ofstream(dir / "s.txt") << "# capture the start-up screen\n20 capture start.png\n21 quit\n";
     Result r = run_demo(headless("--script '" + (dir / "s.txt").string() + "'"));
