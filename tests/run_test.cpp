@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 using Args = std::vector<std::string>;
 
 struct RunOptions : ::testing::Test {
-    TempDir tmp;
+    twl_testing::TempDir tmp;
     std::string data = tmp.path.string();
     twl_run::Options parse(Args args) { return twl_run::parse_options(args, data); }
     // The message of the bad option, or "" when the line was taken.
@@ -103,7 +103,7 @@ TEST_F(RunOptions, TheRunEndsWithStatusTwo) {
 }
 
 TEST(DataFiles, FirstFolderHoldingEveryFileElseTheOneHoldingMost) {
-    TempDir tmp;
+    twl_testing::TempDir tmp;
     const fs::path a = tmp.path / "a", b = tmp.path / "b", c = tmp.path / "c", none = tmp.path / "none";
     for (const fs::path& p : {a, b, c}) fs::create_directories(p);
     std::ofstream(a / "one.dat");
