@@ -131,8 +131,13 @@ TEST_F(ViewTest, ObjectsAreFoundThroughThePublishedFields) {
     EXPECT_EQ(std::tie(v.number, v.slot, v.position, v.end, v.loop, v.volume), std::make_tuple(3, 2, 512, 4095, true, 20));
     EXPECT_EQ(o.blender_map, mem().at(st().bmap_seg, 0));
     // After the program, nothing is published.
-    program.reset();
-    EXPECT_FALSE(host::read_objects(view).published);
+    pc::Machine other;
+    const pc::MachineView other_view(other);
+    {
+        twl::Program p(other);
+        EXPECT_TRUE(host::read_objects(other_view).published);
+    }
+    EXPECT_FALSE(host::read_objects(other_view).published);
 }
 
 TEST_F(ViewTest, ThumbnailsAreTheLayersWithTheClipBoxDashedOverThem) {
