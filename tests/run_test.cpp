@@ -144,7 +144,7 @@ TEST(DataFiles, SearchOrderAndMessages) {
     EXPECT_EQ(twl_run::data_search_path("game", "").size(), 1u);  // no folder: the current directory only
 
     // A program naming no files: data beside it, else its installed folder, else here.
-    TempDir tmp;
+    twl_testing::TempDir tmp;
     const fs::path program = tmp.path / "bin" / "game";
     EXPECT_EQ(twl_run::default_data_folder(program, ""), ".");
     fs::create_directories(tmp.path / "share" / "game" / "data");
