@@ -39,12 +39,13 @@ public:
     bool is_virtual() const { return virtual_; }
     Nanos now() const {
         if (virtual_) return now_;
-        const Nanos host = host_now();
+        const Nanos host = host_or_held();
         return host > now_ ? host : now_;
     }
     // Charges the cost of one bus access or service call; returns now().
     Nanos charge(Nanos cost) {
         if (virtual_) return now_ += cost;
+        if (held_) return now();
         const Nanos host = host_now();
         now_ = std::min((host > now_ ? host : now_) + cost, host + kMostAhead);
         return now_;
@@ -52,12 +53,21 @@ public:
     // Blocks (real) or jumps (virtual) until `t`; never goes backwards.
     void wait_until(Nanos t);
 
+    // Stands real time still from hold() to release(), as if the machine had
+    // been switched off in between (a debugger's pause); virtual time only
+    // moves by itself anyway.
+    void hold();
+    void release();
+
 private:
     Nanos host_now() const;
+    Nanos host_or_held() const { return held_ ? held_at_ : host_now(); }
 
     bool virtual_;
     Nanos now_{0};  // virtual: the time; real: the least time a reading gives
     std::chrono::steady_clock::time_point start_;
+    bool held_ = false;
+    Nanos held_at_{0};
 };
 
 }  // namespace pc

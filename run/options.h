@@ -16,6 +16,7 @@ struct Options {
     std::string capture_dir = ".";
     uint64_t frames = 0;       // headless: stop after this many frames
     std::string hashes_file;   // headless: per-frame hashes written here
+    bool hashes_fnv1a = false; // headless: those hashes as FNV-1a (--hashes-fnv1a)
     std::string record_gif;    // headless: every frame into this animated GIF
     uint64_t record_every = 1; // headless: only every n-th frame into it
     std::string capture_last;  // headless: the last frame as this PNG
@@ -35,10 +36,6 @@ inline constexpr uint64_t kDefaultHeadlessFrames = 42'000;
 // user on a bad option or value, or a script file that cannot be read.
 // `default_data_dir` is used when no --data is given.
 Options parse_options(const std::vector<std::string>& args, const std::string& default_data_dir);
-
-// The data folder when none is given: `data` beside the program when there
-// is one (a build tree with the demo's data files), else the current directory.
-std::string default_data_dir(const std::string& program_path);
 
 // The usage text, for a program called `name`.
 std::string usage(const std::string& name);

@@ -12,10 +12,12 @@
 #include <string>
 #include <vector>
 
+#include <tarnwell/program.hpp>
 #include <tarnwell/tarnwell.hpp>
 
 #include "demo/startup.h"
 #include "host/headless/headless.h"
+#include "pc/machine.h"
 #include "temp_dir.h"
 
 namespace {
@@ -210,7 +212,7 @@ TEST(MouseScene, ReadOutsBoundariesAndTheHandCursor) {
 }
 
 TEST(MouseScene, WithoutHandCurTheArrowStays) {
-    TempDir dir;
+    twl_testing::TempDir dir;
     for (const char* f : {"twl.bmp", "hitech.fnt", "demo2.pal"}) fs::copy_file(kData + "/" + f, dir.path / f);
     dir.write("hand.cur", std::string(40, '\xFF'));  // short: not an image
     SceneRun short_file(kMouseScript, {540}, {}, dir.path.string());

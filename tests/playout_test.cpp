@@ -7,9 +7,11 @@
 #include <cmath>
 #include <vector>
 
+#include <tarnwell/program.hpp>
 #include <tarnwell/tarnwell.hpp>
 
 #include "host/sdl/playout.h"
+#include "pc/machine.h"
 #include "temp_dir.h"
 
 namespace {

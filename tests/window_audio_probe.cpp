@@ -21,9 +21,11 @@
 #include <string>
 #include <vector>
 
+#include <tarnwell/program.hpp>
 #include <tarnwell/tarnwell.hpp>
 
 #include "host/sdl/window.h"
+#include "pc/machine.h"
 #include "temp_dir.h"
 
 namespace {
