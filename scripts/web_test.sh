@@ -112,8 +112,9 @@ echo "web_test: Chromium shows the menu after the key, the same pixels as native
 # 3. The sound example's page, before the page may play sound: the program
 # has its card all the same, and shows what the native program shows. The
 # page runs on the browser's clock, so each screen is taken in the middle of
-# the stretch it stays for.
-frames="20 55 90 125 175 245 315 385 455 530"
+# the stretch it stays for, from each step of the program (the last ones,
+# waiting for the sounds to end, hang on the sound's timing).
+frames="20 55 90 125 175 245 315 385 455"
 plan= script=
 for f in $frames; do plan="$plan$f%20shot;" script="$script$f capture sound$f.png; "; done
 load_page "sound_player.html?test=$plan" "$tmp/sound-profile" "$tmp/sound.html"

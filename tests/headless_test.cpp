@@ -596,7 +596,7 @@ TEST(HeadlessAudio, WavHoldsEveryByteTheCardPlayedAndIsTheSameEachRun) {
 // A tone a second at 8,000 Hz, then a second at 22,222 Hz: one file at the
 // higher rate, each second as long as it played and the tone at its pitch.
 TEST(HeadlessAudio, WavOfTwoRatesIsResampledToTheHigher) {
-    TempDir dir;
+    twl_testing::TempDir dir;
     std::string tone;
     for (int i = 0; i < 30000; ++i) tone += char(std::lround(128 + 60 * std::sin(2 * M_PI * 500 * i / 8000.0)));
     std::ofstream(dir.path / "TONE.RAW", std::ios::binary) << tone;

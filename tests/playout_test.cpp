@@ -55,7 +55,7 @@ struct Device : pc::FrontEnd {
 };
 
 struct PlayoutTest : ::testing::Test {
-    TempDir dir;
+    twl_testing::TempDir dir;
     std::unique_ptr<pc::Machine> machine;
     std::unique_ptr<twl::Program> program;
     Device device;

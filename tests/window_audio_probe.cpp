@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
     const std::string raw = out + ".raw";
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
-    TempDir dir;
+    twl_testing::TempDir dir;
     // The tone: 25 card samples a period, 2,620 periods, so that its loop
     // (and the silent block the mixer puts between passes) joins at zero.
     std::string tone, blip;
