@@ -9,33 +9,23 @@
 #include <cstdlib>
 #include <memory>
 
+#include "commands.h"
 #include "fixture.h"
-#include "temp_dir.h"
 
 using twl::PictureFormat;
 using twl::Status;
 
 namespace {
 
-struct KitPicturesTest : ::testing::Test {
-    KitPicturesTest() {
-        pc::MachineConfig cfg;
-        cfg.disk.drives = {{'C', tmp.path.string()}};
-        machine = std::make_unique<pc::Machine>(cfg);
-        program = std::make_unique<twl::Program>(*machine);
-    }
-    std::string host(const std::string& name) const { return "'" + (tmp.path / name).string() + "'"; }
+struct KitPicturesTest : DriveTest {
+    std::string host(const std::string& name) const { return "'" + (drive.path / name).string() + "'"; }
     std::vector<uint8_t> read_host(const std::string& name) const {
-        const std::string s = tmp.read(name);
+        const std::string s = drive.read(name);
         return {s.begin(), s.end()};
     }
     // Components that differ between ImageMagick's reading of a file (in 8
     // bits, divided by 4) and the colours of a picture; -1 when the sizes do.
     int magick_differences(const std::string& name, const twl::Picture& pic) const;
-
-    TempDir tmp;
-    std::unique_ptr<pc::Machine> machine;
-    std::unique_ptr<twl::Program> program;
 };
 
 // 256 different colours, and pixels that use all of them.
@@ -55,19 +45,9 @@ twl::Picture test_picture(int w, int h) {
     return p;
 }
 
-bool have_imagemagick() { return std::system("convert -version >/dev/null 2>&1 && identify -version >/dev/null 2>&1") == 0; }
 
-std::string run(const std::string& cmd) {
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[256];
-        while (fgets(buf, sizeof buf, p)) out += buf;
-        pclose(p);
-    }
-    return out;
-}
-
-std::string run(const std::string& cmd);
+using twl_testing::have_imagemagick;
+std::string run(const std::string& cmd) { return twl_testing::command_output(cmd); }
 
 int KitPicturesTest::magick_differences(const std::string& name, const twl::Picture& pic) const {
     if (run("identify -format '%w %h' " + host(name)) != std::to_string(pic.width) + " " + std::to_string(pic.height)) return -1;
