@@ -19,7 +19,7 @@ public:
     explicit ScriptWriter(const std::string& path);
     // The file could be created and every line so far written.
     bool ok() const { return bool(out_); }
-    // A key pressed (or repeated by the host) or released after frame `frame` was shown.
+    // A key pressed or released after frame `frame` was shown.
     void key(uint64_t frame, Key key, bool down);
     // Mouse motion in mickeys; a button (1 left, 2 right) down or up.
     void mouse_motion(uint64_t frame, int dx, int dy);

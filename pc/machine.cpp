@@ -15,6 +15,7 @@ Machine::Machine(MachineConfig cfg)
     : cfg_(std::move(cfg)),
       clock_(cfg_.virtual_time),
       cpu_(cfg_.cpu),
+      keyboard_(cfg_.keyboard),
       ems_(cfg_.ems),
       dos_(cfg_.dos),
       disk_(cfg_.disk),

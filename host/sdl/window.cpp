@@ -444,7 +444,8 @@ void SdlFrontEnd::handle_key(pc::Machine& machine, int scancode, bool down, bool
         if (down) capture_mouse(machine, false);
         return;
     }
-    // A key repeated by the host comes again as its make code, as a PC keyboard's typematic repeat does.
+    // The PC keyboard repeats a held key itself; the host's own repeats are not passed on.
+    if (repeat) return;
     send_key(machine, scancode, down);
     if (!down) held_.erase(scancode);
 }
