@@ -15,7 +15,10 @@
 #include <string>
 #include <vector>
 
+#include <tarnwell/program.hpp>
 #include <tarnwell/tarnwell.hpp>
+
+#include "pc/machine.h"
 
 namespace bench {
 

@@ -10,6 +10,7 @@
 
 #include "common.h"
 #include "core/resolver.h"
+#include "pc/machine.h"
 
 namespace {
 

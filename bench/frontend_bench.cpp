@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <random>
 
+#include <tarnwell/program.hpp>
 #include <tarnwell/tarnwell.hpp>
 
 #include "common.h"
@@ -15,6 +16,7 @@
 #include "host/headless/headless.h"
 #if TWL_WITH_SDL
 #include "host/sdl/window.h"
+#include "pc/machine.h"
 #endif
 
 namespace {

@@ -13,6 +13,7 @@
 
 #include "common.h"
 #include "core/resolver.h"
+#include "pc/machine.h"
 
 namespace {
 

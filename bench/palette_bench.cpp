@@ -3,10 +3,12 @@
 
 #include <vector>
 
+#include <tarnwell/program.hpp>
 #include <tarnwell/tarnwell.hpp>
 
 #include "common.h"
 #include "core/resolver.h"
+#include "pc/machine.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 // beside memcpy of the 256-byte block and of the 8 KiB the 32 voices read.
 #include <benchmark/benchmark.h>
 
+#include <tarnwell/program.hpp>
 #include <tarnwell/tarnwell.hpp>
 
 #include "common.h"

@@ -1,9 +1,11 @@
 // Text drawing beside memcpy of 64,000 bytes.
 #include <benchmark/benchmark.h>
 
+#include <tarnwell/program.hpp>
 #include <tarnwell/tarnwell.hpp>
 
 #include "common.h"
+#include "pc/machine.h"
 
 namespace {
 

@@ -35,15 +35,21 @@ string(APPEND TWL_PC_LIBS " -ltarnwell_headless -ltarnwell -ltarnwell_pc")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/tarnwell.pc.in ${CMAKE_BINARY_DIR}/tarnwell.pc @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/tarnwell.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
-# Headers: include/tarnwell/ and the machine and front-end headers it reaches.
-set(TWL_HEADER_ROOTS host/headless/headless.h)
+# Headers, copied as they are: include/tarnwell/, and under it the machine's
+# and the front ends' headers in their own folders (pc/, host/). Those name
+# each other from the top of the source tree ("pc/bios.h"), so the installed
+# include/tarnwell/ is an include root of Tarnwell::pc as well.
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/include/tarnwell/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tarnwell
+  FILES_MATCHING PATTERN "*.h" PATTERN "*.hpp")
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/pc/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tarnwell/pc FILES_MATCHING PATTERN "*.h")
+set(TWL_HOST_HEADER_DIRS host/ host/headless/)
 if(TWL_HAVE_SDL)
-  list(APPEND TWL_HEADER_ROOTS host/sdl/window.h)
+  list(APPEND TWL_HOST_HEADER_DIRS host/sdl/)
 endif()
-install(CODE "set(TWL_SOURCE_DIR \"${CMAKE_SOURCE_DIR}\")
-set(TWL_HEADER_ROOTS \"${TWL_HEADER_ROOTS}\")
-set(TWL_INCLUDE_DEST \"${CMAKE_INSTALL_INCLUDEDIR}\")")
-install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/install_headers.cmake)
+foreach(dir ${TWL_HOST_HEADER_DIRS})
+  file(GLOB headers ${CMAKE_SOURCE_DIR}/${dir}*.h)
+  install(FILES ${headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tarnwell/${dir})
+endforeach()
 
 # The demonstration program and its data files.
 install(TARGETS twldemo2 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <type_traits>
 
+#include <tarnwell/program.hpp>
+
 #include "pc/machine.h"
 
 namespace twl {
@@ -127,11 +129,8 @@ inline constexpr pc::FarAddr kCriticalHandler{pc::Dos::kCodeSeg, 0x0400};
 // Offset of the state record in the data segment.
 inline constexpr uint16_t kStateOff = 0x0000;
 
-// The machine the library runs on, and its state record there. Bound by a
-// twl::Program for the lifetime of a program run.
-pc::Machine& machine();
+// The state record of the program running now (twl::machine() and
+// twl::program() are in <tarnwell/program.hpp>).
 State& state();
-class Program;
-Program& program();
 
 }  // namespace twl

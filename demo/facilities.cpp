@@ -3,8 +3,10 @@
 #include <cmath>
 #include <random>
 
-#include "core/state.h"
+#include <tarnwell/program.hpp>
+
 #include "demo/program_state.h"
+#include "pc/machine.h"
 
 namespace twl_demo {
 

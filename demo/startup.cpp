@@ -4,7 +4,6 @@
 
 #include <tarnwell/tarnwell.hpp>
 
-#include "core/state.h"
 #include "demo/facilities.h"
 #include "demo/menus.h"
 #include "demo/program_state.h"

@@ -9,7 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include <tarnwell/program.hpp>
 #include <tarnwell/tarnwell.hpp>
+
+#include "pc/machine.h"
 
 namespace twl_fuzz {
 

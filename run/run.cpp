@@ -9,10 +9,10 @@
 #include <memory>
 #include <stdexcept>
 
+#include <tarnwell/program.hpp>
 #include <tarnwell/run.hpp>
 #include <tarnwell/tarnwell.hpp>
 
-#include "core/state.h"
 #include "host/headless/headless.h"
 #include "host/png_writer.h"
 #include "run/data_files.h"

@@ -20,10 +20,12 @@
 #include <utility>
 #include <vector>
 
+#include <tarnwell/program.hpp>
 #include <tarnwell/tarnwell.hpp>
 
 #include "demo/startup.h"
 #include "host/keys.h"
+#include "pc/machine.h"
 
 namespace demo_player {
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include <tarnwell/program.hpp>
 #include <tarnwell/tarnwell.hpp>
 
 #include "core/state.h"

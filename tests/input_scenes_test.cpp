@@ -12,10 +12,12 @@
 #include <string>
 #include <vector>
 
+#include <tarnwell/program.hpp>
 #include <tarnwell/tarnwell.hpp>
 
 #include "demo/startup.h"
 #include "host/headless/headless.h"
+#include "pc/machine.h"
 #include "temp_dir.h"
 
 namespace {

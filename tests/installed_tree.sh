@@ -33,14 +33,26 @@ run_example() {
 
 "$cmake" --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || fail "cmake --install"
 
-quoted=$(grep -rl '#include "' "$prefix/include") && fail "installed headers with quoted includes: $quoted"
+# Headers are copies of the source tree's: include/tarnwell/ as it is, the
+# machine's and the front ends' headers under it in pc/ and host/.
 [ -f "$prefix/include/tarnwell/pc/machine.h" ] || fail "the machine headers are not installed"
+[ -f "$prefix/include/tarnwell/host/headless/headless.h" ] || fail "the headless front end's header is not installed"
+source=$(cd "$(dirname "$0")/.." && pwd)
+for header in $(cd "$prefix/include/tarnwell" && find . -type f); do
+    case $header in
+    ./pc/* | ./host/*) original=$source/$header ;;
+    *) original=$source/include/tarnwell/$header ;;
+    esac
+    cmp -s "$prefix/include/tarnwell/$header" "$original" || fail "installed $header is not the source's"
+done
 
 # A C++ program that wires its own machine to the headless front end, built
 # with pkg-config while the examples build.
 cat >"$work/own.cpp" <<'PROGRAM'
-#include <tarnwell/tarnwell.hpp>
 #include <tarnwell/host/headless/headless.h>
+#include <tarnwell/pc/machine.h>
+#include <tarnwell/program.hpp>
+#include <tarnwell/tarnwell.hpp>
 
 int main() {
     pc::Machine machine;

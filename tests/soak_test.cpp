@@ -14,11 +14,13 @@
 #include <random>
 #include <vector>
 
+#include <tarnwell/program.hpp>
 #include <tarnwell/tarnwell.hpp>
 
 #include "demo/startup.h"
 #include "host/frame_image.h"
 #include "host/keys.h"
+#include "pc/machine.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer's allocator keeps its own count (libasan exports it).

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include <tarnwell/program.hpp>
 #include <tarnwell/tarnwell.hpp>
 
 #include "demo/startup.h"
+#include "pc/machine.h"
 
 namespace {
 

@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include <tarnwell/program.hpp>
 #include <tarnwell/tarnwell.hpp>
 
 #include "host/resampler.h"
 #include "host/sdl/window.h"
+#include "pc/machine.h"
 #include "temp_dir.h"
 
 namespace {

@@ -12,10 +12,12 @@
 #include <functional>
 #include <string>
 
+#include <tarnwell/program.hpp>
 #include <tarnwell/tarnwell.hpp>
 
 #include "demo/scene_joystick.h"
 #include "host/sdl/window.h"
+#include "pc/machine.h"
 
 namespace {
 

@@ -7,9 +7,11 @@
 #include <fstream>
 #include <string>
 
+#include <tarnwell/program.hpp>
 #include <tarnwell/tarnwell.hpp>
 
 #include "host/wav_writer.h"
+#include "pc/machine.h"
 #include "tools/assets.h"
 
 namespace {

@@ -1,8 +1,16 @@
 // A program run on a virtual PC: binds the library to one machine and gives it
 // a fresh library state in that machine's conventional memory.
+//
+// The machine is only named here; building one (pc::Machine, configured
+// through pc::MachineConfig) takes <tarnwell/pc/machine.h>, and twl::run
+// (<tarnwell/run.hpp>) builds it from the command line instead.
 #pragma once
 
-#include "pc/machine.h"
+#include <cstdint>
+
+namespace pc {
+class Machine;
+}
 
 namespace twl {
 
@@ -27,5 +35,10 @@ private:
     uint32_t reserve_bytes_;
     Program* outer_;
 };
+
+// The program running now (the innermost one bound), and the machine it runs
+// on. Only while a Program is alive.
+Program& program();
+pc::Machine& machine();
 
 }  // namespace twl

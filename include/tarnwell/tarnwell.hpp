@@ -1,16 +1,12 @@
-// Tarnwell for C++ programs: the C routines, their text-taking forms, and the
-// set-up of the virtual PC a program runs on.
+// Tarnwell for C++ programs: the C routines and their text-taking forms.
 //
-//   pc::Machine machine;              // a well-equipped 386 on virtual time
-//   twl::Program program(machine);    // loads the program: a fresh library state
 //   TWLinit(4, 0);
 //   TWLprint(1, "hello", 10, 10, 15); // text-taking forms take std::string_view
 //
+// Running them needs a machine: twl::run (<tarnwell/run.hpp>) builds one from
+// the command line; twl::Program (<tarnwell/program.hpp>) binds the library to
+// a machine a program builds itself.
 #pragma once
 
-#include <string>
-#include <string_view>
-
 #include <tarnwell/tarnwell.h>
-#include <tarnwell/program.hpp>
 #include <tarnwell/calls.hpp>
