@@ -59,6 +59,7 @@ void Machine::idle() {
         if (t > now && t < until) until = t;
     };
     sooner(next_frame_time_);
+    if (front_end_) sooner(front_end_->next_input());
     for (const Device* d : devices_) sooner(d->next_event());
     clock_.wait_until(until);
     bus_access();
@@ -99,7 +100,7 @@ void Machine::safe_point() {
     Nanos now = clock_.now();
     bool new_frame = now >= next_frame_time_;
     if (new_frame) present_due_frames();
-    if (new_frame || now >= next_pump_) {
+    if (new_frame || now >= next_pump_ || (front_end_ && now >= front_end_->next_input())) {
         next_pump_ = now + kPumpInterval;
         bios_.update_ticks();
         if (front_end_) front_end_->pump(*this);
@@ -111,7 +112,10 @@ void Machine::safe_point() {
     next_safe_point_ = earliest_event();
 }
 
-Nanos Machine::earliest_event() const { return std::min({next_frame_time_, next_pump_, next_device_event()}); }
+Nanos Machine::earliest_event() const {
+    const Nanos input = front_end_ ? front_end_->next_input() : Nanos::max();
+    return std::min({next_frame_time_, next_pump_, input, next_device_event()});
+}
 
 Nanos Machine::next_device_event() const {
     Nanos t = kNever;

@@ -141,10 +141,11 @@ TEST(Script, WrittenSessionsReadBack) {
     {
         host::ScriptWriter out(file.string());
         ASSERT_TRUE(out.ok());
-        out.key(0, {0x1E, false}, true);
-        out.key(12, {0x4B, true}, true);
-        out.key(12, {0x1E, false}, false);
-        out.key(40, {0x4B, true}, false);
+        // Keys at their moment to the nanosecond, the rest at their frame.
+        out.key(0, pc::Nanos{5'000'000}, {0x1E, false}, true);
+        out.key(12, pc::Nanos{171'428'572}, {0x4B, true}, true);
+        out.key(12, pc::Nanos{180'000'001}, {0x1E, false}, false);
+        out.key(40, pc::Nanos{12'000'571'428'999}, {0x4B, true}, false);
         out.mouse_motion(40, -5, 7);
         out.mouse_button(40, 2, true);
         out.stick(40, 1, -32768, 16384);
@@ -154,15 +155,15 @@ TEST(Script, WrittenSessionsReadBack) {
     std::vector<host::ScriptEvent> events = host::parse_script(dir.read("session.txt"));
     using C = host::ScriptEvent::Command;
     struct Want {
-        uint64_t frame;
+        uint64_t frame;  // or, for a key, its time in ns
         C command;
         uint8_t scan;
         bool extended;
         int values[3];  // mouse and stick commands
-    } want[] = {{0, C::press, 0x1E, false, {}},
-                {12, C::press, 0x4B, true, {}},
-                {12, C::release, 0x1E, false, {}},
-                {40, C::release, 0x4B, true, {}},
+    } want[] = {{5'000'000, C::press, 0x1E, false, {}},
+                {171'428'572, C::press, 0x4B, true, {}},
+                {180'000'001, C::release, 0x1E, false, {}},
+                {12'000'571'428'999, C::release, 0x4B, true, {}},
                 {40, C::mouse_by, 0, false, {-5, 7, 0}},
                 {40, C::mouse_press, 0, false, {2, 0, 0}},
                 {40, C::stick, 0, false, {1, -100, 50}},  // hundredths of the swing
@@ -170,10 +171,11 @@ TEST(Script, WrittenSessionsReadBack) {
                 {41, C::quit, 0, false, {}}};
     ASSERT_EQ(events.size(), std::size(want));
     for (size_t i = 0; i < events.size(); ++i) {
-        EXPECT_FALSE(events[i].at_time);
-        EXPECT_EQ(events[i].frame, want[i].frame) << i;
+        const bool key = want[i].scan != 0;
+        EXPECT_EQ(events[i].at_time, key) << i;
+        EXPECT_EQ(key ? uint64_t(events[i].time.count()) : events[i].frame, want[i].frame) << i;
         EXPECT_EQ(events[i].command, want[i].command) << i;
-        if (want[i].scan) {
+        if (key) {
             EXPECT_EQ(events[i].key.scan, want[i].scan) << i;
             EXPECT_EQ(events[i].key.extended, want[i].extended) << i;
         }

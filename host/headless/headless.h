@@ -53,6 +53,7 @@ public:
 
     void present(const pc::Frame& frame) override;
     void pump(pc::Machine& machine) override;
+    pc::Nanos next_input() const override { return finished_ ? pc::Nanos::max() : inputs_.next_time(); }
     void audio(const pc::AudioBlock& block) override;
 
     // Frames shown so far, and each one's hash in order (index 0 is frame

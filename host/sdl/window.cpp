@@ -413,7 +413,8 @@ void SdlFrontEnd::send_key(pc::Machine& machine, int scancode, bool down) {
     if (!send_scan_codes(machine.keyboard(), scancode, down)) return;
     if (down) held_.insert(scancode);
     if (options_.record_script)
-        if (std::optional<Key> key = pc_key(scancode)) options_.record_script->key(last_frame_, *key, down);
+        if (std::optional<Key> key = pc_key(scancode))
+            options_.record_script->key(last_frame_, machine.clock().now(), *key, down);
 }
 
 void SdlFrontEnd::closed(pc::Machine& machine) {
