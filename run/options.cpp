@@ -116,25 +116,32 @@ std::string blaster_for(const pc::SoundBlasterConfig& sb) {
     return text;
 }
 
-// "500,10.9": the delay in milliseconds and the rate a second; "off".
+// "500,10.9": the delay in milliseconds and the rate a second (up to two
+// decimals); "off".
 void key_repeat(const std::string& option, const std::string& text, pc::KeyboardConfig& kb) {
     if (text == "off") {
         kb.repeat = false;
         return;
     }
-    const size_t comma = text.find(',');
-    const std::string rate = comma == text.npos ? "" : text.substr(comma + 1);
-    double per_second = 0;
-    auto [end, err] = std::from_chars(rate.data(), rate.data() + rate.size(), per_second);
-    if (comma == text.npos || err != std::errc() || end != rate.data() + rate.size() || !(per_second >= 0.5) ||
-        per_second > 100)
+    auto wrong = [&] {
         bad(option + " needs a delay and a rate such as 500,10.9 (ms from 1 to 10000; 0.5 to 100 a second) or off, not '" +
             text + "'");
+    };
+    const size_t comma = text.find(',');
+    if (comma == text.npos) wrong();
+    const std::string rate = text.substr(comma + 1);
+    const size_t dot = rate.find('.');
+    const std::string whole = rate.substr(0, dot), fraction = dot == rate.npos ? "" : rate.substr(dot + 1);
+    if (whole.empty() || whole.size() > 3 || fraction.size() > 2 || (dot != rate.npos && fraction.empty()) ||
+        whole.find_first_not_of("0123456789") != whole.npos || fraction.find_first_not_of("0123456789") != fraction.npos)
+        wrong();
+    const int hundredths = std::stoi(whole) * 100 + (fraction.empty() ? 0 : std::stoi(fraction) * (fraction.size() == 1 ? 10 : 1));
+    if (hundredths < 50 || hundredths > 10000) wrong();
     const uint64_t ms = number(option + " delay", text.substr(0, comma), 10000);
     if (ms == 0) bad(option + " needs a delay of at least 1 ms, not '" + text + "'");
     kb.repeat = true;
     kb.repeat_delay = std::chrono::milliseconds(ms);
-    kb.repeat_period = pc::Nanos(int64_t(1e9 / per_second + 0.5));
+    kb.repeat_period = pc::Nanos((100'000'000'000 + hundredths / 2) / hundredths);
 }
 
 }  // namespace
