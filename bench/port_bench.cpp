@@ -3,7 +3,7 @@
 // the library makes most: an EMS page mapping and DOS reads and writes.
 #include <vector>
 
-#include "bench/common.h"
+#include "common.h"
 
 namespace {
 

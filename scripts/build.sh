@@ -5,7 +5,9 @@
 #   scripts/build.sh demo [twldemo2 options]   build in build/, run the program
 #   scripts/build.sh test                      build/ + ctest, then build-asan/
 #                                              (ASan + UBSan) + ctest, then the
-#                                              browser build against the native
+#                                              browser build against the native;
+#                                              every stage runs, and all that
+#                                              failed are listed at the end
 #   scripts/build.sh web                       the browser version in build-web/web/
 #   scripts/build.sh fuzz [SECONDS]            build-fuzz/ (clang, libFuzzer,
 #                                              ASan + UBSan), then every fuzz
@@ -55,13 +57,38 @@ need_packages() {
 build() {
     dir=$1
     shift
-    cmake -S . -B "$dir" -G Ninja "$@"
-    cmake --build "$dir" -j "$jobs"
+    cmake -S . -B "$dir" -G Ninja "$@" && cmake --build "$dir" -j "$jobs"
 }
 
 run_tests() {
     ctest --test-dir "$1" -j "$jobs" --output-on-failure
 }
+
+# Runs stage $1 (the command that follows, building in folder $2) and keeps
+# going when it fails: the stage's name, and the tests that failed in it, are
+# added to $failed.
+failed=
+stage() {
+    name=$1
+    stage_dir=$2
+    shift 2
+    echo "build.sh: stage $name"
+    if "$@"; then
+        echo "build.sh: stage $name passed"
+        return 0
+    fi
+    echo "build.sh: stage $name FAILED" >&2
+    failed="$failed
+  $name"
+    log=$(ls "$stage_dir"/Testing/Temporary/LastTestsFailed*.log 2>/dev/null | tail -n 1)
+    if [ -n "$log" ] && [ "$log" -nt "$stage_start" ]; then
+        failed="$failed: $(cut -d: -f2- "$log" | tr '\n' ' ')"
+    fi
+}
+
+native_stage() { build build && run_tests build; }
+sanitizer_stage() { build build-asan -DTWL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug && run_tests build-asan; }
+browser_stage() { need_packages $web_packages $browser_packages && JOBS=$jobs scripts/web_test.sh build; }
 
 # Runs every fuzz target of build folder $1 for $2 seconds each, on its seeds
 # (made at build time, and those kept in fuzz/corpus/) and the corpus it grew
@@ -107,12 +134,16 @@ case "$mode" in
         ;;
     test)
         need_packages $base_packages $test_packages
-        build build
-        run_tests build
-        build build-asan -DTWL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
-        run_tests build-asan
-        need_packages $web_packages $browser_packages
-        JOBS=$jobs scripts/web_test.sh build
+        stage_start=$(mktemp)
+        trap 'rm -f "$stage_start"' EXIT
+        stage native build native_stage
+        stage sanitizer build-asan sanitizer_stage
+        stage browser build-web browser_stage
+        if [ -n "$failed" ]; then
+            echo "build.sh: these stages failed:$failed" >&2
+            exit 1
+        fi
+        echo "build.sh: every stage passed (native, sanitizer, browser)"
         ;;
     web)
         need_packages $base_packages $web_packages

@@ -56,7 +56,17 @@ SCRIPTS
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 python3 -m http.server -d "$web/web" --bind 127.0.0.1 "$port" >/dev/null 2>&1 &
 server=$!
-sleep 1
+# Up to a minute for the server to answer (a busy machine starts it late).
+python3 - "$port" <<'PY' || fail "the web server did not start"
+import socket, sys, time
+for _ in range(600):
+    try:
+        socket.create_connection(("127.0.0.1", int(sys.argv[1])), timeout=1).close()
+        sys.exit(0)
+    except OSError:
+        time.sleep(0.1)
+sys.exit(1)
+PY
 sandbox=
 [ "$(id -u)" -eq 0 ] && sandbox=--no-sandbox
 chromium --headless --disable-gpu --disable-quic --no-first-run --disable-background-networking \

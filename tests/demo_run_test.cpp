@@ -98,6 +98,16 @@ TEST_F(DemoRun, FrameLimitAndHashFile) {
     EXPECT_EQ(tmp.read("h2.txt"), h);
 }
 
+// Hash files written by earlier versions still compare: the title's first
+// frame and the main menu have the FNV-1a values they always had.
+TEST_F(DemoRun, FnvHashesMatchEarlierVersions) {
+    Result r = run_demo(headless("--frames 401 --hashes-fnv1a '" + (dir / "f.txt").string() + "'"));
+    EXPECT_EQ(r.status, 0) << r.output;
+    const std::string h = tmp.read("f.txt");
+    EXPECT_EQ(h.substr(0, 19), "0 6c9a83d556b7630c\n");
+    EXPECT_NE(h.find("\n400 4e291f59a195af79\n"), std::string::npos) << h.substr(h.size() - 100);
+}
+
 TEST_F(DemoRun, ScriptFromAFileAndCaptures) {
     std::ofstream(dir / "s.txt") << "# capture the start-up screen\n20 capture start.png\n21 quit\n";
     Result r = run_demo(headless("--script '" + (dir / "s.txt").string() + "'"));

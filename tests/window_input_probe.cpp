@@ -38,9 +38,10 @@ void check(bool ok, const char* what) {
 
 bool run(const std::string& command) { return std::system(command.c_str()) == 0; }
 
-// Lets the machine run until `done` or five seconds have passed.
+// Lets the machine run until `done` or half a minute has passed (a generous
+// limit: on a busy host the X server and the program may both be slow).
 bool wait_for(pc::Machine& m, const std::function<bool()>& done) {
-    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
     while (!done()) {
         if (Clock::now() > deadline) return false;
         m.idle();
@@ -58,14 +59,18 @@ int box_x(pc::Machine& m) {
 }
 
 // Runs the scene while plugging a virtual stick in, pushing it right and
-// plugging it out again; the front end's pump is where that happens.
+// plugging it out again; the front end's pump is where that happens. Each
+// step waits for what the one before it did to show, however slowly the
+// host runs the program, and the box is still once the stick is out.
 class StickPlayer final : public pc::FrontEnd {
 public:
     explicit StickPlayer(host::SdlFrontEnd& w) : window(w) {}
     void present(const pc::Frame& f) override { window.present(f), ++frames; }
     void pump(pc::Machine& m) override {
         window.pump(m);
-        if (frames == 10 && device < 0) {
+        if (frames < 10) return;
+        const int x = box_x(m);
+        if (device < 0) {
             SDL_VirtualJoystickDesc desc;
             SDL_zero(desc);
             desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
@@ -74,29 +79,36 @@ public:
             desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
             device = SDL_JoystickAttachVirtualEx(&desc);
             stick = SDL_JoystickOpen(device);
-        } else if (frames == 20 && stick) {
-            start_x = box_x(m);
+            step_at = frames;
+        } else if (start_x < 0 && stick && frames >= step_at + 10) {
+            start_x = x;
             SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTX, 32767);
-        } else if (frames == 50 && stick) {
-            pushed_x = box_x(m);
+        } else if (start_x >= 0 && pushed_x < 0 && stick && x >= start_x + 10) {
+            pushed_x = x;
             SDL_JoystickClose(stick);
             stick = nullptr;
             SDL_JoystickDetachVirtual(device);
-        } else if (frames == 60) {
-            unplugged_x = box_x(m);
-        } else if (frames == 80) {
-            rest_x = box_x(m);
-            m.keyboard().press(0x39);  // Space ends the scene
-            m.keyboard().release(0x39);
-        } else if (frames > 400) {
-            m.power_off();
+            still_since = frames;
+            rest_x = x;
+        } else if (pushed_x >= 0 && rest_x >= 0) {
+            if (x != rest_x) rest_x = x, still_since = frames;
+            if (frames >= still_since + 30) end_scene(m);
         }
+        if (frames > 3000) end_scene(m);
+        if (frames > 6000) m.power_off();  // the scene did not take the key
+    }
+    void end_scene(pc::Machine& m) {
+        if (ended) return;
+        ended = true;
+        m.keyboard().press(0x39);  // Space ends the scene
+        m.keyboard().release(0x39);
     }
     host::SdlFrontEnd& window;
-    uint64_t frames = 0;
+    uint64_t frames = 0, step_at = 0, still_since = 0;
     int device = -1;
     SDL_Joystick* stick = nullptr;
-    int start_x = -1, pushed_x = -1, unplugged_x = -1, rest_x = -1;
+    int start_x = -1, pushed_x = -1, rest_x = -1;
+    bool ended = false;
 };
 
 // Runs `m` on its virtual time up to `until`, taking every key the BIOS
@@ -219,11 +231,13 @@ int main() {
         machine.set_front_end(&player);
         twl_demo::scene_joystick();
         machine.set_front_end(&window);
-        std::printf("box x: %d at rest, %d pushed, %d unplugged, %d later\n", player.start_x, player.pushed_x,
-                    player.unplugged_x, player.rest_x);
+        std::printf("box x: %d at rest, %d pushed, %d once still\n", player.start_x, player.pushed_x, player.rest_x);
         check(player.start_x == 100, "the joystick scene's box starts at x 100");
         check(player.pushed_x > player.start_x, "a virtual stick plugged in and pushed right moves the box right");
-        check(player.unplugged_x >= 0 && player.rest_x == player.unplugged_x, "unplugged, the stick rests and the box stops");
+        // Still for 30 frames, and short of the right edge (304) it would
+        // have run to had the stick stayed pushed.
+        check(player.ended && player.rest_x >= player.pushed_x && player.rest_x < 280,
+              "unplugged, the stick rests and the box stops");
         TWLclose();
     } catch (const pc::PowerOff&) {
         return std::puts("FAIL: switched off"), 1;

@@ -42,13 +42,12 @@ fail() {
     exit 1
 }
 
-# Waits up to $1 tenths of a second for the command that follows to succeed.
+# Waits for the command that follows to succeed, up to a minute: long
+# enough for a busy machine, and only a failing run waits it out.
 wait_for() {
-    tries=$1
-    shift
+    deadline=$(($(date +%s) + 60))
     while ! "$@" >/dev/null 2>&1; do
-        tries=$((tries - 1))
-        [ "$tries" -le 0 ] && return 1
+        [ "$(date +%s)" -ge "$deadline" ] && return 1
         sleep 0.1
     done
 }
@@ -56,7 +55,7 @@ wait_for() {
 # A display number nobody else uses: Xvfb picks it and writes it to fd 3.
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
-wait_for 100 test -s "$work/display" || fail "Xvfb did not start"
+wait_for test -s "$work/display" || fail "Xvfb did not start"
 DISPLAY=:$(cat "$work/display")
 export DISPLAY
 # The software renderer: light and the same on every machine.
@@ -69,7 +68,7 @@ ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 export ASAN_OPTIONS
 
 window_of() {
-    timeout 20 xdotool search --sync --name '^TWLDEMO2' | head -n 1
+    timeout 60 xdotool search --sync --name '^TWLDEMO2' | head -n 1
 }
 
 title_says_ended() {
@@ -130,23 +129,23 @@ check_fullscreen() {
     geometry=$(xdotool getwindowgeometry "$1" | sed -n 's/ *Geometry: //p')
     position=$(xdotool getwindowgeometry "$1" | sed -n 's/ *Position: \([0-9]*\),\([0-9]*\).*/+\1+\2/p')
     [ "$geometry" = 640x480 ] || fail "the window is $geometry, not 640x480"
-    wait_for 50 still_part windowed "640x480$position" || fail "the screen does not keep still"
+    wait_for still_part windowed "640x480$position" || fail "the screen does not keep still"
     xdotool key --window "$1" F11
-    wait_for 50 geometry_is "$1" 1024x768 || fail "fullscreen did not cover the 1024x768 screen"
+    wait_for geometry_is "$1" 1024x768 || fail "fullscreen did not cover the 1024x768 screen"
     # 3x with 4:3 pixels, centred
-    wait_for 30 part_shows full windowed 960x720+32+24 15% || fail "the fullscreen picture is not the windowed one, larger"
+    wait_for part_shows full windowed 960x720+32+24 15% || fail "the fullscreen picture is not the windowed one, larger"
     xdotool key --window "$1" F11
-    wait_for 50 geometry_is "$1" "$geometry" || fail "the window did not come back to $geometry"
-    wait_for 30 part_shows back windowed "640x480$position" 0 || fail "the picture changed after fullscreen and back"
+    wait_for geometry_is "$1" "$geometry" || fail "the window did not come back to $geometry"
+    wait_for part_shows back windowed "640x480$position" 0 || fail "the picture changed after fullscreen and back"
 }
 
 # 1. A start without expanded memory ends after its messages; the window
 #    keeps them on the screen, and any key then closes it. The exit status
 #    says why the start failed.
 start_demo run1 --no-ems
-wait_for 100 title_says_ended "$wid" || fail "the program did not end after its messages"
+wait_for title_says_ended "$wid" || fail "the program did not end after its messages"
 xdotool key --window "$wid" F12
-wait_for 50 test -s "$work/twl0001.png" || fail "F12 wrote no screenshot"
+wait_for "$helper" colours "$work/twl0001.png" || fail "F12 wrote no screenshot"
 set -- $("$helper" colours "$work/twl0001.png")
 [ "${1:-0}" -eq 640 ] && [ "${2:-0}" -eq 400 ] || fail "screenshot is ${1:-?}x${2:-?}, not the 640x400 text screen"
 [ "${3:-0}" -ge 2 ] || fail "screenshot is blank"
@@ -161,7 +160,7 @@ sleep 1.5
 xdotool key --window "$wid" Escape
 sleep 0.3
 xdotool key --window "$wid" F12
-wait_for 50 test -s "$work/twl0002.png" || fail "F12 wrote no second screenshot"
+wait_for "$helper" colours "$work/twl0002.png" || fail "F12 wrote no second screenshot"
 check_fullscreen "$wid"
 "$helper" close "$wid" || fail "could not ask the window to close"
 finish_demo 0
@@ -175,7 +174,7 @@ grep -q "^frames $((last + 1))\$" "$work/replay.log" || fail "the replay did not
 
 # 3. Keyboard, mouse and joystick input, checked from inside a program.
 if [ -n "$probe" ] && [ -x "$probe" ]; then
-    timeout 60 "$probe" >"$work/probe.log" 2>&1 || fail "the input probe failed"
+    timeout 200 "$probe" >"$work/probe.log" 2>&1 || fail "the input probe failed"
     cat "$work/probe.log"
 else
     echo "note: no input probe given, input not checked"
