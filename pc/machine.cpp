@@ -59,8 +59,7 @@ void Machine::idle() {
         if (t > now && t < until) until = t;
     };
     sooner(next_frame_time_);
-    if (front_end_) sooner(front_end_->next_input());
-    for (const Device* d : devices_) sooner(d->next_event());
+    sooner(next_event());
     clock_.wait_until(until);
     bus_access();
 }
@@ -112,13 +111,10 @@ void Machine::safe_point() {
     next_safe_point_ = earliest_event();
 }
 
-Nanos Machine::earliest_event() const {
-    const Nanos input = front_end_ ? front_end_->next_input() : Nanos::max();
-    return std::min({next_frame_time_, next_pump_, input, next_device_event()});
-}
+Nanos Machine::earliest_event() const { return std::min({next_frame_time_, next_pump_, next_event()}); }
 
-Nanos Machine::next_device_event() const {
-    Nanos t = kNever;
+Nanos Machine::next_event() const {
+    Nanos t = front_end_ ? front_end_->next_input() : kNever;
     for (const Device* d : devices_) t = std::min(t, d->next_event());
     return t;
 }

@@ -5,3 +5,4 @@
 #include <tarnwell/kit/status.hpp>
 #include <tarnwell/kit/files.hpp>
 #include <tarnwell/kit/fonts.hpp>
+#include <tarnwell/kit/presses.hpp>
