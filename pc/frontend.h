@@ -41,7 +41,7 @@ public:
     // or call Machine::power_off() when the user closed the window.
     virtual void pump(Machine&) {}
     // The machine time at which the front end next has input due (a
-    // script's timed event); the machine pumps it then, not a moment later.
+    // script's timed event): a safe point at or after it pumps first.
     virtual Nanos next_input() const { return Nanos::max(); }
     // Called with every stretch of sound the card played, in order.
     virtual void audio(const AudioBlock&) {}

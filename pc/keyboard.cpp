@@ -1,5 +1,6 @@
 #include "pc/keyboard.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 #include "pc/machine.h"
@@ -68,7 +69,7 @@ Modifiers Keyboard::modifiers() const {
     return {held({0x2A, false}) || held({0x36, false}), any(0x1D), any(0x38)};
 }
 
-void Keyboard::press(KeyCode key) {
+void Keyboard::press(KeyCode key, Nanos at) {
     const Modifiers mods = modifiers();
     send(key_bytes(key, KeyAction::make, mods));
     held_[index(key)] = true;
@@ -78,7 +79,7 @@ void Keyboard::press(KeyCode key) {
     repeat_bytes_ = key_bytes(key, KeyAction::repeat, mods);
     repeat_at_ = kNever;
     if (cfg_.repeat && repeat_bytes_.count > 0 && m_) {
-        repeat_at_ = m_->clock().now() + cfg_.repeat_delay;
+        repeat_at_ = std::min(at, m_->clock().now()) + cfg_.repeat_delay;
         m_->schedule(repeat_at_);
     }
 }

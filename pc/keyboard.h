@@ -74,7 +74,10 @@ public:
     // while it is held.
     void press(uint8_t scan, bool extended = false) { press(KeyCode{scan, extended}); }
     void release(uint8_t scan, bool extended = false) { release(KeyCode{scan, extended}); }
-    void press(KeyCode key);
+    void press(KeyCode key) { press(key, kNever); }
+    // A key that went down at `at` (not later than now; a script's timed
+    // press taken a moment late): its repeats count from then.
+    void press(KeyCode key, Nanos at);
     void release(KeyCode key);
     bool held(KeyCode key) const { return held_[index(key)]; }
 

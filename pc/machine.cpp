@@ -59,7 +59,7 @@ void Machine::idle() {
         if (t > now && t < until) until = t;
     };
     sooner(next_frame_time_);
-    sooner(next_event());
+    for (const Device* d : devices_) sooner(d->next_event());
     clock_.wait_until(until);
     bus_access();
 }
@@ -99,6 +99,8 @@ void Machine::safe_point() {
     Nanos now = clock_.now();
     bool new_frame = now >= next_frame_time_;
     if (new_frame) present_due_frames();
+    // Input due by the front end's own clock is taken before the devices
+    // run: a key released just before its repeat falls due stops it.
     if (new_frame || now >= next_pump_ || (front_end_ && now >= front_end_->next_input())) {
         next_pump_ = now + kPumpInterval;
         bios_.update_ticks();
@@ -111,10 +113,10 @@ void Machine::safe_point() {
     next_safe_point_ = earliest_event();
 }
 
-Nanos Machine::earliest_event() const { return std::min({next_frame_time_, next_pump_, next_event()}); }
+Nanos Machine::earliest_event() const { return std::min({next_frame_time_, next_pump_, next_device_event()}); }
 
-Nanos Machine::next_event() const {
-    Nanos t = front_end_ ? front_end_->next_input() : kNever;
+Nanos Machine::next_device_event() const {
+    Nanos t = kNever;
     for (const Device* d : devices_) t = std::min(t, d->next_event());
     return t;
 }

@@ -112,9 +112,8 @@ public:
     void schedule(Nanos t) {
         if (t < next_safe_point_) next_safe_point_ = t;
     }
-    // The earliest of the devices' next events and the front end's next
-    // timed input (kNever when none waits): what a wait must not pass.
-    Nanos next_event() const;
+    // The earliest of the devices' next events (kNever when none waits).
+    Nanos next_device_event() const;
 
     // CLI / STI / PUSHF's IF bit.
     void cli() { if_ = false; }

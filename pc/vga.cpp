@@ -68,11 +68,10 @@ uint8_t Vga::read_status() {
     Nanos now = m_->clock().now();
     bool polling = access == last_status_access_ + 1 && now - last_status_time_ < kTightPoll;
     if (polling && ((last_status_ & 8) != 0) == in_retrace(now)) {
-        // Not past a device's next event or a timed input, though: the sound
-        // card's interrupt or a scripted key comes in at its time, and the
-        // loop then goes on waiting.
+        // Not past a device's next event, though: the sound card's interrupt
+        // comes in at its time, and the loop then goes on waiting.
         const Nanos edge = next_edge(now);
-        now = std::min(edge, std::max(now, m_->next_event()));
+        now = std::min(edge, std::max(now, m_->next_device_event()));
         m_->clock().wait_until(now);
         // The read happens at the edge, however long the front end then
         // takes to show the frame.

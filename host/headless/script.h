@@ -10,7 +10,12 @@
 // type "TEXT", capture [FILE.png], text [FILE.txt], quit; the mouse:
 // mouse-to X Y (screen pixels), mouse-by DX DY (mickeys), mouse-press and
 // mouse-release left|right; the sticks: stick N X Y (N 0 or 1, each axis
-// -100..100, 0 at rest), stick-press and stick-release N B (button 0 or 1).
+// -100..100, 0 at rest), stick-press and stick-release N B (button 0 or 1);
+// wait-pixel X Y COLOUR [FRAMES]: from then on, until a frame shows the
+// colour (an index 0..255, or 0xRRGGBB as shown through the DAC) at pixel
+// (X, Y), the events after it wait, and then count their frames and times
+// from that frame (0: right after it); not seen within FRAMES frames, the
+// run ends with an error.
 #pragma once
 #include <cstdint>
 #include <stdexcept>
@@ -31,7 +36,7 @@ struct ScriptError : std::runtime_error {
 
 struct ScriptEvent {
     enum class Command {
-        press, release, tap, type, capture, text, quit,
+        press, release, tap, type, capture, text, quit, wait_pixel,
         mouse_to, mouse_by, mouse_press, mouse_release, stick, stick_press, stick_release,
     };
 
@@ -41,7 +46,10 @@ struct ScriptEvent {
     Command command = Command::quit;
     Key key;                   // press, release, tap
     std::string argument;      // the text of type; the file of capture and text ("" if none)
-    int values[3] = {};        // mouse and stick numbers: place or motion, button (1 left, 2 right), stick and axes
+    int values[3] = {};        // mouse and stick numbers: place or motion, button (1 left, 2 right), stick and axes;
+                               // wait-pixel: x, y and the colour (an index, or kShownColour | 0xRRGGBB)
+    uint64_t within = 0;       // wait-pixel: frames to wait at most; 0: no limit
+    static constexpr int kShownColour = 1 << 24;
     int line = 0;
     bool from_tap = false;     // the release a tap schedules for itself
 };
