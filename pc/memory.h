@@ -13,10 +13,12 @@ namespace pc {
 // paragraph-aligned machine addresses are as aligned for wide loads as the
 // machine address allows.
 struct PageAlignedDelete {
-    void operator()(uint8_t* p) const { ::operator delete[](p, std::align_val_t{4096}); }
+    size_t size = 0;
+    void operator()(uint8_t* p) const;
 };
 using HostBytes = std::unique_ptr<uint8_t[], PageAlignedDelete>;
-// `n` zeroed bytes.
+// `n` zeroed bytes. Pages nobody touches cost nothing: a machine's megabyte
+// and its expanded memory come into being as the program uses them.
 HostBytes allocate_host_bytes(size_t n);
 
 struct FarAddr {
@@ -47,6 +49,7 @@ public:
         if (rel < 4 * kPageSize) return frame_[rel / kPageSize] + rel % kPageSize;
         return ram_.get() + addr;
     }
+    const uint8_t* linear(uint32_t addr) const { return const_cast<Memory*>(this)->linear(addr); }
     uint8_t* at(uint16_t seg, uint16_t off) { return linear(uint32_t(seg) * 16u + off); }
     uint8_t* at(FarAddr a) { return at(a.seg, a.off); }
 

@@ -2,7 +2,9 @@
 // Unclaimed ports read FFh and ignore writes.
 #pragma once
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <stdexcept>
 
 #include "pc/device.h"
@@ -11,7 +13,11 @@ namespace pc {
 
 class Ports {
 public:
-    Ports() : owner_(new Device*[0x10000]()) {}
+    // calloc: a table this large comes as fresh zero pages, touched only
+    // where devices claim ports.
+    Ports() : owner_(static_cast<Device**>(std::calloc(0x10000, sizeof(Device*)))) {
+        if (!owner_) throw std::bad_alloc();
+    }
 
     // Routes ports first..first+count-1 to `device`. A port can have one owner
     // only: a claim over an owned port is a wiring fault and throws.
@@ -32,7 +38,10 @@ public:
     }
 
 private:
-    std::unique_ptr<Device*[]> owner_;
+    struct Free {
+        void operator()(Device** p) const { std::free(p); }
+    };
+    std::unique_ptr<Device*[], Free> owner_;
 };
 
 }  // namespace pc

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "host/machine_view_image.h"
 #include "host/png_writer.h"
 #include "host/wav_writer.h"
 #include "pc/machine.h"
@@ -34,8 +35,9 @@ void HeadlessFrontEnd::release(uint64_t frame, pc::Nanos time) {
     for (ScriptEvent& ev : held_.front()) {
         ev.frame += frame;
         ev.time += time;
-        (ev.command == C::capture || ev.command == C::text || ev.command == C::wait_pixel ? outputs_ : inputs_)
-            .push(std::move(ev));
+        const bool output = ev.command == C::capture || ev.command == C::text || ev.command == C::inspect ||
+                            ev.command == C::wait_pixel;
+        (output ? outputs_ : inputs_).push(std::move(ev));
     }
     held_.pop_front();
 }
@@ -54,6 +56,7 @@ void HeadlessFrontEnd::watch_pixel(const pc::Frame& shown) {
         for (ScriptEvent& ev : outputs_.take_due(shown.number, shown.time)) {
             if (ev.command == ScriptEvent::Command::capture) capture(ev, shown);
             else if (ev.command == ScriptEvent::Command::text) dump_text(ev, shown);
+            else if (ev.command == ScriptEvent::Command::inspect) inspect(ev, shown);
             else wait_ = Wait{std::move(ev), shown.number};
         }
         seen = wait_ && pixel_shows(wait_->event, shown);
@@ -114,6 +117,7 @@ void HeadlessFrontEnd::present(const pc::Frame& frame) {
 }
 
 void HeadlessFrontEnd::pump(pc::Machine& machine) {
+    machine_ = &machine;
     if (!finished_) {
         std::vector<ScriptEvent> due = inputs_.take_due(shown(), machine.clock().now());
         for (ScriptEvent& ev : due) {
@@ -187,6 +191,19 @@ void HeadlessFrontEnd::capture(const ScriptEvent& ev, const pc::Frame& frame) {
     if (!c.path.empty() && !write_png(c.path, c.picture.rgb.data(), c.picture.width, c.picture.height))
         errors_.push_back("cannot write " + c.path);
     captures_.push_back(std::move(c));
+}
+
+void HeadlessFrontEnd::inspect(const ScriptEvent& ev, const pc::Frame& frame) {
+    // The machine pumps its front end before its first retrace, so it is
+    // known here; the view reads it as it stands at this retrace.
+    if (!machine_) return;
+    ViewState state;
+    if (ev.values[2]) state.pointer_x = ev.values[0], state.pointer_y = ev.values[1];
+    Capture c{frame.number, output_path(ev.argument, "view-%06" PRIu64 ".png", frame.number),
+              render_view(pc::MachineView(*machine_), state)};
+    if (!c.path.empty() && !write_png(c.path, c.picture.rgb.data(), c.picture.width, c.picture.height))
+        errors_.push_back("cannot write " + c.path);
+    inspections_.push_back(std::move(c));
 }
 
 void HeadlessFrontEnd::dump_text(const ScriptEvent& ev, const pc::Frame& frame) {

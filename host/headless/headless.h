@@ -89,6 +89,8 @@ public:
     };
     const std::vector<Capture>& captures() const { return captures_; }
     const std::vector<TextDump>& text_dumps() const { return text_dumps_; }
+    // The machine views the script asked for (pictures as captures are).
+    const std::vector<Capture>& inspections() const { return inspections_; }
     // Every byte the sound card played, in order, and the rate it played
     // the first of them at (0 before any).
     const std::vector<uint8_t>& audio() const { return audio_; }
@@ -112,17 +114,18 @@ private:
     std::string output_path(const std::string& name, const char* fallback, uint64_t frame) const;
     void capture(const ScriptEvent& ev, const pc::Frame& frame);
     void dump_text(const ScriptEvent& ev, const pc::Frame& frame);
+    void inspect(const ScriptEvent& ev, const pc::Frame& frame);
     void send_input(const ScriptEvent& ev, pc::Machine& machine);
     // Puts the next held part of the script into the queues, its frames and
     // times counted from `frame` and `time`.
     void release(uint64_t frame, pc::Nanos time);
-    // Captures, text dumps and waits due at the frame shown; a wait seen
+    // Captures, text dumps, inspections and waits due at the frame shown; a wait seen
     // releases the events after it, one not seen in time ends the run.
     void watch_pixel(const pc::Frame& shown);
     static bool pixel_shows(const ScriptEvent& wait, const pc::Frame& frame);
 
     Options options_;
-    EventQueue outputs_;  // captures, text dumps and waits, done as a frame is shown
+    EventQueue outputs_;  // captures, text dumps, inspections and waits, done as a frame is shown
     EventQueue inputs_;   // keys, mouse, sticks and quit, done at the machine's input pumps
     std::deque<std::vector<ScriptEvent>> held_;  // the parts after each wait-pixel not yet seen
     struct Wait {
@@ -136,6 +139,8 @@ private:
     FrameCopy last_;
     std::vector<Capture> captures_;
     std::vector<TextDump> text_dumps_;
+    std::vector<Capture> inspections_;
+    const pc::Machine* machine_ = nullptr;  // the one pumping this front end
     std::vector<std::string> errors_;
     std::unique_ptr<GifRecorder> gif_;
     bool finished_ = false;

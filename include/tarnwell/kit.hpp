@@ -5,4 +5,5 @@
 #include <tarnwell/kit/status.hpp>
 #include <tarnwell/kit/files.hpp>
 #include <tarnwell/kit/fonts.hpp>
+#include <tarnwell/kit/blend.hpp>
 #include <tarnwell/kit/presses.hpp>
