@@ -134,8 +134,11 @@ std::string HeadlessFrontEnd::output_path(const std::string& name, const char* f
 
 void HeadlessFrontEnd::capture(const ScriptEvent& ev, const pc::Frame& frame) {
     Capture c{frame.number, output_path(ev.argument, "frame-%06" PRIu64 ".png", frame.number), render(frame)};
-    if (!c.path.empty() && !write_png(c.path, c.picture.rgb.data(), c.picture.width, c.picture.height))
-        errors_.push_back("cannot write " + c.path);
+    if (!c.path.empty()) {
+        if (!write_png(c.path, c.picture.rgb.data(), c.picture.width, c.picture.height))
+            errors_.push_back("cannot write " + c.path);
+        c.picture = {};
+    }
     captures_.push_back(std::move(c));
 }
 
@@ -144,11 +147,13 @@ void HeadlessFrontEnd::dump_text(const ScriptEvent& ev, const pc::Frame& frame) 
     if (!d.path.empty()) {
         std::ofstream out(d.path, std::ios::binary);
         if (!(out << d.text) || !out.flush()) errors_.push_back("cannot write " + d.path);
+        d.text = {};
     }
     text_dumps_.push_back(std::move(d));
 }
 
 void HeadlessFrontEnd::audio(const pc::AudioBlock& block) {
+    if (options_.audio_path.empty() && !options_.keep_audio) return;
     if (audio_.empty()) audio_rate_ = rate_of(block.period);
     audio_.insert(audio_.end(), block.samples, block.samples + block.count);
 }

@@ -32,16 +32,20 @@ namespace host {
 struct HeadlessOptions {
     // Folder for captures and text dumps named in the script (relative
     // names only are put under it); empty: keep them in memory only.
+    // Those written to files are not kept.
     std::string capture_dir;
     // Switch the machine off after this many frames; 0: no limit.
     uint64_t max_frames = 0;
-    // Where write_audio() puts what the sound card played; empty: nowhere.
+    // Where write_audio() puts what the sound card played; empty: nowhere,
+    // and the samples are not kept (unless keep_audio).
     std::string audio_path = {};
     // Record every frame shown into this animated GIF; empty: none.
     std::string record_gif = {};
     // Record only every n-th frame (1: all). Web browsers show GIF delays
     // under 2/100 s as 1/10 s, so a GIF for them takes every second frame.
     uint64_t record_every = 1;
+    // Keep what the sound card played (audio()) without an audio path.
+    bool keep_audio = false;
 };
 
 class HeadlessFrontEnd final : public pc::FrontEnd {
@@ -68,6 +72,8 @@ public:
     Picture picture() const { return render(last_.frame()); }
     std::string text_screen() const { return text_lines(last_.frame().text); }
 
+    // Each capture and text dump taken; the picture or text is kept only
+    // when it went to no file (no capture folder).
     struct Capture {
         uint64_t frame;
         std::string path;  // "" when kept in memory only
@@ -80,8 +86,9 @@ public:
     };
     const std::vector<Capture>& captures() const { return captures_; }
     const std::vector<TextDump>& text_dumps() const { return text_dumps_; }
-    // Every byte the sound card played, in order, and the rate it played
-    // the first of them at (0 before any).
+    // Every byte the sound card played, in order (kept only with an audio
+    // path or keep_audio), and the rate it played the first of them at (0
+    // before any).
     const std::vector<uint8_t>& audio() const { return audio_; }
     uint32_t audio_rate() const { return audio_rate_; }
     // Writes audio() as a WAV file at audio_rate() (11,025 Hz if nothing
