@@ -1,15 +1,25 @@
 #include "host/script_writer.h"
 
+#include <cinttypes>
+
+#include "host/output_file.h"
+
 namespace host {
 
-ScriptWriter::ScriptWriter(const std::string& path) : out_(path, std::ios::trunc) {
+ScriptWriter::ScriptWriter(const std::string& path) : out_(output_stream(open_output(path))), ok_(out_ != nullptr) {
     line(0, "");
 }
 
+ScriptWriter::~ScriptWriter() {
+    if (out_) close_output(out_);
+}
+
 void ScriptWriter::line(uint64_t frame, const std::string& event) {
-    if (event.empty()) out_ << "# recorded in the window: <frame> <event>, the frame after which it arrived\n";
-    else out_ << frame << ' ' << event << '\n';
-    out_.flush();  // a session cut short keeps what it recorded
+    if (!out_) return;
+    int n = event.empty() ? std::fputs("# recorded in the window: <frame> <event>, the frame after which it arrived\n", out_)
+                          : std::fprintf(out_, "%" PRIu64 " %s\n", frame, event.c_str());
+    // A session cut short keeps what it recorded.
+    if (n < 0 || std::fflush(out_) != 0) ok_ = false;
 }
 
 void ScriptWriter::key(uint64_t frame, Key key, bool down) { line(frame, (down ? "press " : "release ") + key_name(key)); }

@@ -7,7 +7,7 @@
 //   out.quit(frame);                          // "300 quit": the window closed
 #pragma once
 #include <cstdint>
-#include <fstream>
+#include <cstdio>
 #include <string>
 
 #include "host/keys.h"
@@ -17,8 +17,11 @@ namespace host {
 class ScriptWriter {
 public:
     explicit ScriptWriter(const std::string& path);
+    ~ScriptWriter();
+    ScriptWriter(const ScriptWriter&) = delete;
+    ScriptWriter& operator=(const ScriptWriter&) = delete;
     // The file could be created and every line so far written.
-    bool ok() const { return bool(out_); }
+    bool ok() const { return ok_; }
     // A key pressed (or repeated by the host) or released after frame `frame` was shown.
     void key(uint64_t frame, Key key, bool down);
     // Mouse motion in mickeys; a button (1 left, 2 right) down or up.
@@ -33,7 +36,8 @@ public:
 
 private:
     void line(uint64_t frame, const std::string& event);
-    std::ofstream out_;
+    std::FILE* out_ = nullptr;
+    bool ok_ = false;
 };
 
 }  // namespace host

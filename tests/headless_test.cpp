@@ -100,6 +100,11 @@ TEST(Script, BadLinesNameTheirLine) {
         "10 type \"\x01\"",         // no key types it
         "10 quit now",              // quit takes nothing
         "10 capture a.png b.png",
+        "10 capture ../a.png",       // output names stay inside the capture folder
+        "10 capture /tmp/a.png",
+        "10 text sub/../../a.txt",
+        "10 text sub/",
+        "10 capture .",
         "99999999999999999999999 quit",
         "10 mouse-to 5",             // mouse and stick commands: word counts and ranges
         "10 mouse-by 1 2 3",
@@ -549,7 +554,7 @@ TEST(HeadlessAudio, WavHoldsEveryByteTheCardPlayedAndIsTheSameEachRun) {
 TEST(HeadlessAudio, SamplesAreKeptOnlyWhenAskedFor) {
     TempDir dir;
     for (bool keep : {false, true}) {
-        host::HeadlessFrontEnd screen("", {.keep_audio = keep});
+        host::HeadlessFrontEnd screen("", {.capture_dir = "", .keep_audio = keep});
         play_ramp(dir.path, 70, screen);
         EXPECT_EQ(screen.audio().size() > 7000, keep) << keep;
         EXPECT_EQ(screen.audio().empty(), !keep) << keep;

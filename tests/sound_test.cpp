@@ -75,7 +75,7 @@ struct SoundTest : MachineTest {
     }
 
     std::unique_ptr<TempDir> dir;
-    host::HeadlessFrontEnd screen{"", {.keep_audio = true}};
+    host::HeadlessFrontEnd screen{"", {.capture_dir = "", .keep_audio = true}};
 };
 
 // A table case's name for the test list: its description, in letters and digits.

@@ -107,7 +107,9 @@ public:
 
 private:
     std::optional<uint64_t> shown() const;
-    std::string output_path(const std::string& name, const char* fallback, uint64_t frame) const;
+    std::string output_name(const std::string& name, const char* fallback, uint64_t frame) const;
+    template <class Write>
+    bool write_output(const std::string& name, std::string& path, Write write);
     void capture(const ScriptEvent& ev, const pc::Frame& frame);
     void dump_text(const ScriptEvent& ev, const pc::Frame& frame);
     void send_input(const ScriptEvent& ev, pc::Machine& machine);

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <optional>
 
+#include "host/output_file.h"
+
 namespace host {
 
 namespace {
@@ -152,6 +154,9 @@ void parse_command(const std::vector<std::string>& words, ScriptEvent& ev) {
     if ((needs_key || ev.command == C::type) && words.size() < 3)
         throw ScriptError(ev.line, words[1] + " needs " + (needs_key ? "a key" : "a text"));
     if (words.size() == 3) ev.argument = words[2];
+    if ((ev.command == C::capture || ev.command == C::text) && !ev.argument.empty() &&
+        !names_a_file_inside(ev.argument))
+        throw ScriptError(ev.line, words[1] + " names a file outside the capture folder: " + ev.argument);
     if (needs_key) {
         std::optional<Key> key = key_by_name(ev.argument);
         if (!key) throw ScriptError(ev.line, "unknown key: " + ev.argument);
