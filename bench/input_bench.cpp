@@ -2,7 +2,7 @@
 // sticks sampled at rest, on real time (host cost, to set against a 14.3 ms
 // frame) and on virtual time; and the host time from a key or mouse event
 // given to the machine to TWLkey or TWLmousex seeing it at the next safe point.
-#include "bench/common.h"
+#include "common.h"
 
 namespace {
 

@@ -31,7 +31,7 @@ endif()
 if(TWL_HAVE_X11)
   string(APPEND TWL_PC_REQUIRES " x11")
 endif()
-string(APPEND TWL_PC_LIBS " -ltarnwell_headless -ltarnwell -ltarnwell_pc")
+string(APPEND TWL_PC_LIBS " -ltarnwell_headless -ltarnwell_kit -ltarnwell -ltarnwell_pc")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/tarnwell.pc.in ${CMAKE_BINARY_DIR}/tarnwell.pc @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/tarnwell.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 

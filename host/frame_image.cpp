@@ -3,6 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include <immintrin.h>
+#if defined(__x86_64__)
+#define TWL_HOST_X86 1
+#define TWL_HOST_AVX2 __attribute__((target("avx2")))
+#else
+#define TWL_HOST_X86 0
+#endif
+
 namespace host {
 
 namespace {
@@ -17,6 +25,93 @@ constexpr uint64_t kFnvPrime = 0x100000001b3ull;
 
 uint64_t fnv1a(uint64_t h, const uint8_t* p, size_t n) {
     for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * kFnvPrime;
+    return h;
+}
+
+// The word hash: eight 64-bit lanes, lane j taking words j, j+8, j+16, ...
+// (little-endian). A word w is XORed with its lane's key, which steps by a
+// constant every 64 bytes (so the same words in other places add up to
+// another sum); the key-mixed word's two 32-bit halves are multiplied, and
+// the product and w with its halves swapped are added to the lane. Each
+// step is one vector multiply and a few adds, and the lanes never wait on
+// each other: the hash runs at about the speed the bytes can be read. The
+// last step takes the rest padded with zeros; the length and the lanes are
+// mixed at the end. The same values on every processor: the vector width
+// only decides how many lanes one instruction carries.
+constexpr uint64_t kKeys[8] = {0x7ad98a70a603e9e1, 0x46f7c9eab38cf45b, 0x4935b675f5010841, 0x12ee52d232477961,
+                               0x4120ac1510bc09c5, 0x8a20d9bfd30288e7, 0x40bee3855543db2b, 0xd58af9595f53f301};
+constexpr uint64_t kKeyStep = 0x672490e5d09b0bf1, kMix = 0x3f725d532eef070f;
+
+// Adds `steps` of 64 bytes from p to the lanes' sums.
+using TakeWords = void (*)(uint64_t (&sum)[8], uint64_t (&key)[8], const uint8_t* p, size_t steps);
+
+// What two lanes' words add to them; steps their key.
+inline __m128i word_step(__m128i& key, const uint8_t* p) {
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), x = _mm_xor_si128(w, key);
+    key = _mm_add_epi64(key, _mm_set1_epi64x(int64_t(kKeyStep)));
+    return _mm_add_epi64(_mm_mul_epu32(x, _mm_srli_epi64(x, 32)), _mm_shuffle_epi32(w, 0xB1));
+}
+
+void take_words_128(uint64_t (&sum)[8], uint64_t (&key)[8], const uint8_t* p, size_t steps) {
+    __m128i s[4], k[4];
+    std::memcpy(s, sum, 64);
+    std::memcpy(k, key, 64);
+    for (; steps; --steps, p += 64)
+        for (int j = 0; j < 4; ++j) s[j] = _mm_add_epi64(s[j], word_step(k[j], p + 16 * j));
+    std::memcpy(sum, s, 64);
+    std::memcpy(key, k, 64);
+}
+
+#if TWL_HOST_X86
+// The same four lanes at a time.
+TWL_HOST_AVX2 inline __m256i word_step(__m256i& key, const uint8_t* p) {
+    const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), x = _mm256_xor_si256(w, key);
+    key = _mm256_add_epi64(key, _mm256_set1_epi64x(int64_t(kKeyStep)));
+    return _mm256_add_epi64(_mm256_mul_epu32(x, _mm256_srli_epi64(x, 32)), _mm256_shuffle_epi32(w, 0xB1));
+}
+
+TWL_HOST_AVX2 void take_words_256(uint64_t (&sum)[8], uint64_t (&key)[8], const uint8_t* p, size_t steps) {
+    __m256i s0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sum)),
+            s1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sum + 4)),
+            k0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(key)),
+            k1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(key + 4));
+    for (; steps; --steps, p += 64) {
+        s0 = _mm256_add_epi64(s0, word_step(k0, p));
+        s1 = _mm256_add_epi64(s1, word_step(k1, p + 32));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(sum), s0);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(sum + 4), s1);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(key), k0);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(key + 4), k1);
+    _mm256_zeroupper();
+}
+#endif
+
+const TakeWords take_words_here = [] {
+#if TWL_HOST_X86
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) return take_words_256;
+#endif
+    return take_words_128;
+}();
+
+uint64_t finish(uint64_t h) {
+    h ^= h >> 31;
+    h *= kMix;
+    return h ^ h >> 29;
+}
+
+uint64_t word_hash(uint64_t seed, const uint8_t* p, size_t n) {
+    uint64_t sum[8], key[8];
+    for (int j = 0; j < 8; ++j) sum[j] = seed, key[j] = kKeys[j];
+    take_words_here(sum, key, p, n / 64);
+    if (const size_t done = n / 64 * 64; done < n) {
+        uint8_t last[64] = {};
+        std::memcpy(last, p + done, n - done);
+        take_words_here(sum, key, last, 1);
+    }
+    uint64_t h = finish(n ^ kMix);
+    for (uint64_t l : sum) h = finish(h ^ l);
     return h;
 }
 
@@ -73,6 +168,11 @@ Picture render(const pc::Frame& frame) {
 }
 
 uint64_t frame_hash(const pc::Frame& frame) {
+    if (frame.text_mode) return word_hash(word_hash(0, frame.text, kTextBytes), frame.dac, 16 * 3);
+    return word_hash(word_hash(0, frame.pixels, kPixelBytes), frame.dac, kDacBytes);
+}
+
+uint64_t frame_hash_fnv1a(const pc::Frame& frame) {
     if (frame.text_mode) return fnv1a(fnv1a(kFnvOffset, frame.text, kTextBytes), frame.dac, 16 * 3);
     return fnv1a(fnv1a(kFnvOffset, frame.pixels, kPixelBytes), frame.dac, kDacBytes);
 }

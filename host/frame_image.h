@@ -38,9 +38,13 @@ void render_text(const pc::Frame& frame, uint32_t* out, int pitch, bool cursor =
 // The frame as shown, in its own size (graphics 320x200, text 640x400).
 Picture render(const pc::Frame& frame);
 
-// 64-bit FNV-1a of what is shown: the 64,000 pixels and 768 DAC bytes in
-// mode 13h, the 4,000 text bytes and DAC colours 0-15 in text mode.
+// A 64-bit hash of what is shown: the 64,000 pixels and 768 DAC bytes in
+// mode 13h, the 4,000 text bytes and DAC colours 0-15 in text mode. Read
+// eight bytes at a time, at about the speed of a copy.
 uint64_t frame_hash(const pc::Frame& frame);
+// The 64-bit FNV-1a of the same bytes, a byte at a time (about 40 times
+// slower): the hash earlier versions wrote, to compare with their files.
+uint64_t frame_hash_fnv1a(const pc::Frame& frame);
 
 // Where a picture of `pic_w` x `pic_h` (320x200 graphics, 640x400 text)
 // goes in a host output of `out_w` x `out_h` pixels: the largest integer

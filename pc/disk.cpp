@@ -371,3 +371,66 @@ DosResult Disk::move_file_pointer(uint16_t handle, uint8_t origin, int32_t offse
 }
 
 }  // namespace pc
+
+namespace pc {
+
+uint16_t Disk::existing_file(const Resolved& r, bool may_be_read_only, Entry& out) {
+    auto name = disk_names::normalize(r.last);
+    if (!name) return r.last.empty() ? kDosPathNotFound : kDosFileNotFound;
+    if (disk_names::is_device(*name)) return kDosAccessDenied;
+    std::optional<Entry> found = find_entry(drives_[r.drive], r.dir, *name);
+    if (!found) return kDosFileNotFound;
+    if ((found->attr & kAttrDirectory) || ((found->attr & kAttrReadOnly) && !may_be_read_only)) return kDosAccessDenied;
+    out = std::move(*found);
+    return 0;
+}
+
+// The folder a resolved path lies in, opened inside its drive; -1 when it
+// cannot be.
+int Disk::open_folder(const Resolved& r) {
+    const Drive& d = drives_[r.drive];
+    return open_beneath(d.root_fd, d.root, r.dir, O_RDONLY | O_DIRECTORY, 0);
+}
+
+DosResult Disk::delete_file(const char* path) {
+    m_->service_call();
+    Resolved r;
+    if (uint16_t err = resolve(path, true, true, r)) return DosResult::fail(err);
+    Entry e;
+    if (uint16_t err = existing_file(r, false, e)) return DosResult::fail(err);
+    int dir = open_folder(r);
+    if (dir < 0) return DosResult::fail(kDosPathNotFound);
+    // The name itself goes: a link is removed, never what it leads to.
+    bool gone = ::unlinkat(dir, e.host.filename().c_str(), 0) == 0;
+    ::close(dir);
+    return gone ? DosResult::ok() : DosResult::fail(kDosAccessDenied);
+}
+
+DosResult Disk::rename_file(const char* from, const char* to) {
+    m_->service_call();
+    Resolved a, b;
+    if (uint16_t err = resolve(from, true, true, a)) return DosResult::fail(err);
+    if (uint16_t err = resolve(to, true, true, b)) return DosResult::fail(err);
+    if (a.drive != b.drive) return DosResult::fail(kDosNotSameDevice);
+    Entry e;
+    if (uint16_t err = existing_file(a, true, e)) return DosResult::fail(err);
+    auto name = disk_names::normalize(b.last);
+    if (!name) return DosResult::fail(b.last.empty() ? kDosPathNotFound : kDosAccessDenied);
+    if (disk_names::is_device(*name) || find_entry(drives_[b.drive], b.dir, *name))
+        return DosResult::fail(kDosAccessDenied);
+    int src = open_folder(a), dst = open_folder(b);
+    bool moved = false;
+    if (src >= 0 && dst >= 0) {
+#ifdef RENAME_NOREPLACE
+        // Whatever the folder holds under the new name by now stays.
+        moved = ::renameat2(src, e.host.filename().c_str(), dst, name->c_str(), RENAME_NOREPLACE) == 0;
+#else
+        moved = ::renameat(src, e.host.filename().c_str(), dst, name->c_str()) == 0;
+#endif
+    }
+    if (src >= 0) ::close(src);
+    if (dst >= 0) ::close(dst);
+    return moved ? DosResult::ok() : DosResult::fail(kDosAccessDenied);
+}
+
+}  // namespace pc

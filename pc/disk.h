@@ -57,6 +57,7 @@ class Machine;
 // More DOS error codes of the file services.
 inline constexpr uint16_t kDosInvalidAccess = 12;    // open mode other than 0, 1, 2
 inline constexpr uint16_t kDosFailOnCritical = 83;   // a device error answered by INT 24h
+inline constexpr uint16_t kDosNotSameDevice = 17;    // a rename from one drive to another
 
 // Attribute bits of directory entries.
 enum DosAttribute : uint8_t {
@@ -131,6 +132,13 @@ public:
     // before the start of the file fails (error 1) and leaves the pointer.
     DosResult move_file_pointer(uint16_t handle, uint8_t origin, int32_t offset);
     DosResult change_directory(const char* path);                         // 3Bh
+    // 41h: removes a file; error 2 when there is none, 5 for a folder, a
+    // read-only file or a device name.
+    DosResult delete_file(const char* path);
+    // 56h, DS:DX = old name, ES:DI = new name: renames (and so moves) a file
+    // within its drive. Error 5 when the new name is taken (the old file
+    // stays), 17 for another drive, 2 when the old file does not exist.
+    DosResult rename_file(const char* from, const char* to);
 
     // Directories and drives. The find record is read from and written to
     // machine memory byte by byte as the processor addresses it: the offset
@@ -166,6 +174,11 @@ private:
     OpenFile* file(uint16_t handle);
     DosResult usable_file(uint16_t handle, bool writing, OpenFile*& of);
     DosResult open_host(const Resolved& r, uint8_t mode, bool truncate);
+    // The file a resolved path names, for deleting or renaming it: error 2
+    // when there is none, 5 for a folder, a device or (unless `may_be_read_only`)
+    // a read-only file.
+    uint16_t existing_file(const Resolved& r, bool may_be_read_only, Entry& out);
+    int open_folder(const Resolved& r);
     DosResult search(std::array<uint8_t, FindRecord::kSize>& rec);
 
     Machine* m_ = nullptr;

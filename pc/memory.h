@@ -13,10 +13,12 @@ namespace pc {
 // paragraph-aligned machine addresses are as aligned for wide loads as the
 // machine address allows.
 struct PageAlignedDelete {
-    void operator()(uint8_t* p) const { ::operator delete[](p, std::align_val_t{4096}); }
+    size_t size = 0;
+    void operator()(uint8_t* p) const;
 };
 using HostBytes = std::unique_ptr<uint8_t[], PageAlignedDelete>;
-// `n` zeroed bytes.
+// `n` zeroed bytes. Pages nobody touches cost nothing: a machine's megabyte
+// and its expanded memory come into being as the program uses them.
 HostBytes allocate_host_bytes(size_t n);
 
 struct FarAddr {

@@ -3,7 +3,9 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -20,7 +22,11 @@ public:
 
 class Ports {
 public:
-    Ports() : owner_(new Device*[0x10000]()) {}
+    // calloc: a table this large comes as fresh zero pages, touched only
+    // where devices claim ports.
+    Ports() : owner_(static_cast<Device**>(std::calloc(0x10000, sizeof(Device*)))) {
+        if (!owner_) throw std::bad_alloc();
+    }
 
     // Routes ports first..first+count-1 to `device`. A port can have one owner
     // only: a claim over an owned port throws PortConflict and takes no port.
@@ -50,7 +56,10 @@ public:
     }
 
 private:
-    std::unique_ptr<Device*[]> owner_;
+    struct Free {
+        void operator()(Device** p) const { std::free(p); }
+    };
+    std::unique_ptr<Device*[], Free> owner_;
 };
 
 }  // namespace pc

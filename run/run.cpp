@@ -93,7 +93,10 @@ struct Run {
                                                           .max_frames = o.frames,
                                                           .audio_path = o.audio_file,
                                                           .record_gif = o.record_gif,
-                                                          .record_every = o.record_every});
+                                                          .record_every = o.record_every,
+                                                          .hash = o.hashes_file.empty() ? host::FrameHash::none
+                                                                  : o.hashes_fnv1a      ? host::FrameHash::fnv1a
+                                                                                        : host::FrameHash::word});
         } catch (const host::ScriptError& e) {
             fail(e.what());
             return 2;

@@ -39,7 +39,7 @@ Result run_demo(const std::string& args, const std::string& cwd = "") {
 }
 
 struct DemoRun : ::testing::Test {
-    TempDir tmp;
+    twl_testing::TempDir tmp;
     const fs::path& dir = tmp.path;
     std::string headless(const std::string& more) { return "--headless --capture-dir '" + dir.string() + "' " + more; }
 };
@@ -96,6 +96,27 @@ TEST_F(DemoRun, FrameLimitAndHashFile) {
     // The same run again gives the same frames.
     Result again = run_demo(headless("--frames 25 --hashes '" + (dir / "h2.txt").string() + "'"));
     EXPECT_EQ(tmp.read("h2.txt"), h);
+}
+
+// Hash files written by earlier versions still compare: the title's first
+// frame and the main menu have the FNV-1a values they always had.
+TEST_F(DemoRun, FnvHashesMatchEarlierVersions) {
+    Result r = run_demo(headless("--frames 401 --hashes-fnv1a '" + (dir / "f.txt").string() + "'"));
+    EXPECT_EQ(r.status, 0) << r.output;
+    const std::string h = tmp.read("f.txt");
+    EXPECT_EQ(h.substr(0, 19), "0 6c9a83d556b7630c\n");
+    EXPECT_NE(h.find("\n400 4e291f59a195af79\n"), std::string::npos) << h.substr(h.size() - 100);
+}
+
+// A headless run loads no window, sound or display library (the dynamic
+// loader lists every file it opens).
+TEST_F(DemoRun, HeadlessRunLoadsNoWindowLibraries) {
+    Result r = run_command("LD_DEBUG=files '" TWL_BINARY_DIR "/twldemo2' " +
+                           headless("--frames 30 --capture-last '" + (dir / "last.png").string() + "'"));
+    EXPECT_EQ(r.status, 0) << r.output;
+    ASSERT_NE(r.output.find("file=libpng"), std::string::npos) << "the loader's list is missing\n" << r.output;
+    for (const char* library : {"libSDL2", "libX11", "libxcb", "libasound", "libpulse", "libwayland"})
+        EXPECT_EQ(r.output.find(library), std::string::npos) << library;
 }
 
 TEST_F(DemoRun, ScriptFromAFileAndCaptures) {

@@ -141,7 +141,7 @@ TEST(Script, WrittenSessionsReadBack) {
     EXPECT_EQ(host::key_name({0x48, false}), "Kp8");
     EXPECT_EQ(host::key_name({0x5B, true}), "0xE05B");
 
-    TempDir dir;
+    twl_testing::TempDir dir;
     const fs::path file = dir.path / "session.txt";
     {
         host::ScriptWriter out(file.string());
@@ -285,7 +285,7 @@ TEST_F(HeadlessTest, QuitAndFrameLimitSwitchTheMachineOff) {
 // ---- captures and text dumps ----
 
 TEST_F(HeadlessTest, GraphicsCaptureGoesThroughTheDac) {
-    TempDir dir;
+    twl_testing::TempDir dir;
     attach("2 capture shot.png\n3 capture\n4 quit\n", {dir.path.string(), 0});
     TWLinitvga();
     uint8_t* vga = machine->memory().at(pc::kVgaSeg, 0);
@@ -310,7 +310,7 @@ TEST_F(HeadlessTest, GraphicsCaptureGoesThroughTheDac) {
 }
 
 TEST_F(HeadlessTest, TextCaptureDrawsTheRomFontInDacColours) {
-    TempDir dir;
+    twl_testing::TempDir dir;
     attach("1 capture text.png\n2 quit\n", {dir.path.string(), 0});
     uint8_t* text = machine->memory().at(pc::kTextSeg, 0);
     const int col = 79, row = 24;
@@ -333,7 +333,7 @@ TEST_F(HeadlessTest, TextCaptureDrawsTheRomFontInDacColours) {
 }
 
 TEST_F(HeadlessTest, TextCaptureDrawsCharactersOfTheUpperHalf) {
-    TempDir dir;
+    twl_testing::TempDir dir;
     attach("1 capture text.png\n2 quit\n", {dir.path.string(), 0});
     // A double-lined box corner, its edges, a full block and e acute, in
     // cells 0-4 of row 3, white on black.
@@ -360,7 +360,7 @@ TEST_F(HeadlessTest, TextCaptureDrawsCharactersOfTheUpperHalf) {
 }
 
 TEST_F(HeadlessTest, TextDumpShowsPrintedLines) {
-    TempDir dir;
+    twl_testing::TempDir dir;
     attach("3 text screen.txt\n4 text\n5 quit\n", {dir.path.string(), 0});
     machine->bios().print("Hello there   ");
     machine->bios().print("second line");
@@ -388,7 +388,7 @@ TEST_F(HeadlessTest, WithoutAFolderCapturesStayInMemory) {
 }
 
 TEST_F(HeadlessTest, UnwritableCaptureIsReported) {
-    TempDir dir;
+    twl_testing::TempDir dir;
     attach("1 capture no/such/dir/shot.png\n2 quit\n", {dir.path.string(), 0});
     run_until_off();
     ASSERT_EQ(screen->errors().size(), 1u);
@@ -413,30 +413,84 @@ std::vector<uint64_t> run_dot_program(MachineTest& t, host::HeadlessFrontEnd& sc
 }
 
 TEST_F(MachineTest, FrameHashesRepeatAndFollowThePicture) {
-    host::HeadlessFrontEnd first("", {"", 30});
-    std::vector<uint64_t> a = run_dot_program(*this, first);
-    rebuild({});
-    host::HeadlessFrontEnd second("", {"", 30});
-    std::vector<uint64_t> b = run_dot_program(*this, second);
-    ASSERT_EQ(a.size(), 30u);
-    EXPECT_EQ(a, b);
-    // Frame 0 may still show the text screen; from frame 1 on the picture is
-    // black until the dot appears.
-    EXPECT_EQ(a[1], a[9]);
-    EXPECT_NE(a[9], a[11]);
-    EXPECT_EQ(a[11], a[19]);
-    EXPECT_NE(a[19], a[21]) << "a palette change alone is a new picture";
-    EXPECT_EQ(a[21], a[29]);
-    auto changes = [](const std::vector<uint64_t>& h) {
-        int n = 0;
-        for (size_t i = 1; i < h.size(); ++i) n += h[i] != h[i - 1];
-        return n;
+    for (host::FrameHash kind : {host::FrameHash::word, host::FrameHash::fnv1a}) {
+        rebuild({});
+        host::HeadlessFrontEnd first("", {.max_frames = 30, .hash = kind});
+        std::vector<uint64_t> a = run_dot_program(*this, first);
+        rebuild({});
+        host::HeadlessFrontEnd second("", {.max_frames = 30, .hash = kind});
+        std::vector<uint64_t> b = run_dot_program(*this, second);
+        ASSERT_EQ(a.size(), 30u);
+        EXPECT_EQ(a, b);
+        // Frame 0 may still show the text screen; from frame 1 on the picture is
+        // black until the dot appears.
+        EXPECT_EQ(a[1], a[9]);
+        EXPECT_NE(a[9], a[11]);
+        EXPECT_EQ(a[11], a[19]);
+        EXPECT_NE(a[19], a[21]) << "a palette change alone is a new picture";
+        EXPECT_EQ(a[21], a[29]);
+        auto changes = [](const std::vector<uint64_t>& h) {
+            int n = 0;
+            for (size_t i = 1; i < h.size(); ++i) n += h[i] != h[i - 1];
+            return n;
+        };
+        EXPECT_LE(changes(a), 3);
+    }
+}
+
+TEST_F(MachineTest, NoHashIsKeptUnlessAskedFor) {
+    host::HeadlessFrontEnd screen("", {.max_frames = 30});
+    EXPECT_TRUE(run_dot_program(*this, screen).empty());
+    EXPECT_EQ(screen.frame_count(), 30u);
+}
+
+// The FNV-1a values earlier versions wrote, for a black screen and for one
+// changed pixel or colour; the word hash of each differs from the others.
+TEST(FrameHash, KnownValuesAndSingleChanges) {
+    std::vector<uint8_t> pixels(64000), dac(768), text(4000), font(2048);
+    pc::Frame f;
+    f.pixels = pixels.data(), f.dac = dac.data(), f.text = text.data(), f.font = font.data();
+    auto fnv = [](const std::vector<uint8_t>& bytes) {
+        uint64_t h = 0xcbf29ce484222325ull;
+        for (uint8_t b : bytes) h = (h ^ b) * 0x100000001b3ull;
+        return h;
     };
-    EXPECT_LE(changes(a), 3);
+    std::vector<uint8_t> all(pixels);
+    all.insert(all.end(), dac.begin(), dac.end());
+    EXPECT_EQ(host::frame_hash_fnv1a(f), fnv(all));
+    std::vector<uint64_t> seen;
+    // Every byte place of a word and of a 16-byte step, the last pixel, the DAC.
+    for (size_t at : {size_t(0), size_t(1), size_t(7), size_t(8), size_t(15), size_t(16), size_t(63999), size_t(64700)}) {
+        uint8_t& b = at < 64000 ? pixels[at] : dac[at - 64000];
+        for (uint8_t v : {uint8_t(1), uint8_t(0x80)}) {
+            b = v;
+            seen.push_back(host::frame_hash(f));
+            b = 0;
+        }
+    }
+    seen.push_back(host::frame_hash(f));
+    // Two steps of one lane swapped: a sprite and the ground it moved over.
+    pixels[0] = 1, pixels[64] = 2;
+    seen.push_back(host::frame_hash(f));
+    pixels[0] = 2, pixels[64] = 1;
+    seen.push_back(host::frame_hash(f));
+    pixels.assign(64000, 0);
+    f.text_mode = true;
+    seen.push_back(host::frame_hash(f));
+    text[3999] = 1;
+    seen.push_back(host::frame_hash(f));
+    text[3999] = 0;
+    dac[47] = 1;
+    seen.push_back(host::frame_hash(f));
+    dac[48] = 1;  // beyond the 16 text colours: not shown
+    EXPECT_EQ(host::frame_hash(f), seen.back());
+    std::vector<uint64_t> sorted = seen;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "two different pictures, one hash";
 }
 
 TEST_F(HeadlessTest, TextModeHashFollowsTheCharacters) {
-    attach("", {"", 3});
+    attach("", {.max_frames = 3, .hash = host::FrameHash::word});
     TWLwait(1);
     machine->bios().print("x");
     run_until_off();
@@ -446,8 +500,8 @@ TEST_F(HeadlessTest, TextModeHashFollowsTheCharacters) {
 }
 
 TEST_F(HeadlessTest, HashFileListsEveryFrame) {
-    TempDir dir;
-    attach("", {"", 4});
+    twl_testing::TempDir dir;
+    attach("", {.max_frames = 4, .hash = host::FrameHash::word});
     run_until_off();
     const std::string file = (dir.path / "hashes.txt").string();
     ASSERT_TRUE(screen->write_hashes(file));
@@ -535,7 +589,7 @@ std::string played_wav(const fs::path& dir, int frames) {
 }
 
 TEST(HeadlessAudio, WavHoldsEveryByteTheCardPlayedAndIsTheSameEachRun) {
-    TempDir dir;
+    twl_testing::TempDir dir;
     std::string wav = played_wav(dir.path, 70);
     ASSERT_GT(wav.size(), 44u + 7000);
     EXPECT_EQ(wav.substr(0, 4), "RIFF");
@@ -552,7 +606,7 @@ TEST(HeadlessAudio, WavHoldsEveryByteTheCardPlayedAndIsTheSameEachRun) {
 
 // A long run with sound keeps no samples nobody asked for.
 TEST(HeadlessAudio, SamplesAreKeptOnlyWhenAskedFor) {
-    TempDir dir;
+    twl_testing::TempDir dir;
     for (bool keep : {false, true}) {
         host::HeadlessFrontEnd screen("", {.capture_dir = "", .keep_audio = keep});
         play_ramp(dir.path, 70, screen);

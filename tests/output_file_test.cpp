@@ -40,7 +40,7 @@ const Writer kWriters[] = {
 };
 
 TEST(OutputFiles, OnlyRegularFilesAreWrittenAndNothingWaitsOnAFifo) {
-    TempDir dir;
+    twl_testing::TempDir dir;
     const fs::path fifo = dir.path / "fifo", folder = dir.path / "folder", old = dir.path / "old.bin";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     fs::create_directory(folder);
@@ -64,7 +64,7 @@ TEST(OutputFiles, OnlyRegularFilesAreWrittenAndNothingWaitsOnAFifo) {
 }
 
 TEST(OutputFiles, OptionChecksSayWhyWithoutCreatingAnything) {
-    TempDir dir;
+    twl_testing::TempDir dir;
     ASSERT_EQ(::mkfifo((dir.path / "fifo").c_str(), 0600), 0);
     dir.write("file", "");
     struct Case {
@@ -86,7 +86,7 @@ TEST(OutputFiles, OptionChecksSayWhyWithoutCreatingAnything) {
 // The names a script may give its outputs, and the links in the capture
 // folder: nothing is written outside it.
 TEST(OutputFiles, ScriptOutputsStayInsideTheCaptureFolder) {
-    TempDir dir;
+    twl_testing::TempDir dir;
     const fs::path inside = dir.path / "captures", outside = dir.path / "outside";
     fs::create_directories(inside / "sub");
     fs::create_directories(outside);
@@ -124,7 +124,7 @@ TEST(OutputFiles, ScriptOutputsStayInsideTheCaptureFolder) {
 // A PNG whose write fails half way (the disk full) is reported; in the
 // sanitizer build a leak on libpng's error path fails the test too.
 TEST(OutputFiles, APngWriteThatFailsPartWayIsReported) {
-    TempDir dir;
+    twl_testing::TempDir dir;
     std::vector<uint32_t> noise(640 * 400);
     uint32_t x = 1;
     for (uint32_t& p : noise) p = (x = x * 1664525 + 1013904223) >> 8;

@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 using Args = std::vector<std::string>;
 
 struct RunOptions : ::testing::Test {
-    TempDir tmp;
+    twl_testing::TempDir tmp;
     std::string data = tmp.path.string();
     twl_run::Options parse(Args args) { return twl_run::parse_options(args, data); }
     // The message of the bad option, or "" when the line was taken.
@@ -46,6 +46,8 @@ TEST_F(RunOptions, ValuesReachTheMachineAndTheRun) {
         {{"--headless"}, [](auto& o) { return o.machine.virtual_time && o.frames == twl_run::kDefaultHeadlessFrames; }, "headless default frames"},
         {{"--headless", "--frames=0"}, [](auto& o) { return o.frames == 0; }, "no frame limit, value after ="},
         {{"--headless", "--script-text", "5 quit"}, [](auto& o) { return o.script == "5 quit"; }, "script text"},
+        {{"--headless", "--hashes", "h"}, [](auto& o) { return o.hashes_file == "h" && !o.hashes_fnv1a; }, "hashes"},
+        {{"--headless", "--hashes-fnv1a", "h"}, [](auto& o) { return o.hashes_file == "h" && o.hashes_fnv1a; }, "FNV-1a hashes"},
         {{"--ems-pages", "2048"}, [](auto& o) { return o.machine.ems.free_pages == 2048 && o.machine.ems.total_pages >= 2048; }, "most pages"},
         {{"--no-ems"}, [](auto& o) { return !o.machine.ems.present; }, "no manager"},
         {{"--conventional-kb", "10"}, [](auto& o) { return o.machine.dos.program_reserve == 10240; }, "reserve"},
@@ -69,6 +71,7 @@ TEST_F(RunOptions, BadLinesAreExplained) {
         {{"--ems-pages", "2049"}, "from 0 to 2048"},
         {{"--frames", "-1"}, "needs a number"},
         {{"--frames", "5"}, "need --headless"},
+        {{"--headless", "--hashes", "a", "--hashes-fnv1a", "b"}, "one hash file only"},
         {{"--conventional-kb"}, "needs a value"},
         {{"--no-ems=1"}, "takes no value"},
         {{"-x"}, "unknown option"},
@@ -105,7 +108,7 @@ TEST_F(RunOptions, TheRunEndsWithStatusTwo) {
 }
 
 TEST(DataFiles, FirstFolderHoldingEveryFileElseTheOneHoldingMost) {
-    TempDir tmp;
+    twl_testing::TempDir tmp;
     const fs::path a = tmp.path / "a", b = tmp.path / "b", c = tmp.path / "c", none = tmp.path / "none";
     for (const fs::path& p : {a, b, c}) fs::create_directories(p);
     std::ofstream(a / "one.dat");

@@ -8,13 +8,15 @@
 
 namespace twl {
 
-void install_default_font(State& s) {
-    std::memcpy(s.font.glyphs, machine().memory().at(pc::kRomSeg, pc::kRomFontOff), 128 * 8);
+void make_default_font(FontImage& font) {
+    std::memcpy(font.glyphs, machine().memory().at(pc::kRomSeg, pc::kRomFontOff), 128 * 8);
     // The upper half is the drawing the machine's text mode shows.
-    std::memcpy(s.font.glyphs[128], pc::kRomFont8x8[128], 128 * 8);
-    std::memset(s.font.widths, 8, sizeof s.font.widths);
-    s.font.height = 8;
+    std::memcpy(font.glyphs[128], pc::kRomFont8x8[128], 128 * 8);
+    std::memset(font.widths, 8, sizeof font.widths);
+    font.height = 8;
 }
+
+void install_default_font(State& s) { make_default_font(s.font); }
 
 }  // namespace twl
 

@@ -7,8 +7,9 @@
 namespace twl {
 
 // Glyphs 0-127 from the machine's 8x8 character table, 128-255 our own
-// drawing of the upper half, every width 8, height 8. Style and back colour
-// are left alone.
+// drawing of the upper half, every width 8, height 8.
+void make_default_font(FontImage& font);
+// That font as the current one. Style and back colour are left alone.
 void install_default_font(State& s);
 
 // Glyph rows drawn: the font's height, cut to the 8 row bytes a glyph has, so

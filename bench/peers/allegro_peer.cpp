@@ -20,8 +20,9 @@ BITMAP* bitmap_of(const std::vector<uint8_t>& pixels, int w, int h) {
 
 struct Allegro {
     BITMAP *layer, *screen_copy, *s21, *s16, *s73;
-    COLOR_MAP map;
-    PALETTE pal;
+    COLOR_MAP map, built;
+    RGB_MAP cube;
+    PALETTE pal, given;
     V3D_f v[3];
 
     explicit Allegro(const Inputs& in) {
@@ -36,9 +37,19 @@ struct Allegro {
         for (int f = 0; f < 256; ++f)
             for (int b = 0; b < 256; ++b) map.data[f][b] = in.blender[size_t(f * 256 + b)];
         color_map = &map;
+        for (int c = 0; c < 256; ++c)
+            given[c] = RGB{in.ramps[size_t(3 * c)], in.ramps[size_t(3 * c + 1)], in.ramps[size_t(3 * c + 2)], 0};
         // Colours 1, 100 and 200 at the corners, as Tarnwell's call has them.
         const float corners[3][3] = {{10, 10, 1}, {300, 40, 100}, {150, 190, 200}};
         for (int i = 0; i < 3; ++i) v[i] = V3D_f{corners[i][0], corners[i][1], 0, 0, 0, int(corners[i][2])};
+    }
+    // Builds the colour cube of the palette and runs `build` with it in use.
+    template <class Build>
+    void through_cube(Build build) {
+        create_rgb_table(&cube, given, nullptr);
+        rgb_map = &cube;
+        build();
+        rgb_map = nullptr;
     }
 };
 
@@ -66,6 +77,16 @@ std::vector<Routine> allegro_routines(const Inputs& in) {
              textout_ex(a.layer, font, text.c_str(), 8, 4, 15, -1);
              blit(a.layer, a.screen_copy, 0, 0, 0, 0, 320, 200);
          }},
+        // The table builders search the palette themselves, or look colours
+        // up in a colour cube built from it first (rgb_map), its time counted.
+        {"blend map: translucent 50% from a palette", "create_trans_table",
+         [] { create_trans_table(&a.built, a.given, 128, 128, 128, nullptr); }},
+        {"blend map: translucent 50% from a palette", "create_rgb_table + create_trans_table",
+         [] { a.through_cube([] { create_trans_table(&a.built, a.given, 128, 128, 128, nullptr); }); }},
+        {"blend map: light levels to black from a palette", "create_light_table",
+         [] { create_light_table(&a.built, a.given, 0, 0, 0, nullptr); }},
+        {"blend map: light levels to black from a palette", "create_rgb_table + create_light_table",
+         [] { a.through_cube([] { create_light_table(&a.built, a.given, 0, 0, 0, nullptr); }); }},
     };
 }
 

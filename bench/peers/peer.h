@@ -15,6 +15,7 @@ struct Inputs {
     std::vector<uint8_t> picture;       // 320 x 200
     std::vector<uint8_t> palette;       // 768, components 0..63
     std::vector<uint8_t> blender;       // 65,536: entry (f, b) at f * 256 + b
+    std::vector<uint8_t> ramps;         // 768: a game's palette, 16 ramps of 16 shades, for the map builders
     std::string pcx_path, bmp_path;     // the picture saved by Tarnwell
     const char* text = "Score 0012345  Lives 3";
 };
@@ -45,6 +46,8 @@ inline const std::vector<std::string>& routines() {
         "sput 21->52 opaque",
         "sput 21->52 transparent",
         "frame: clear, 50 sprites, 20 blended, text, copy",
+        "blend map: translucent 50% from a palette",
+        "blend map: light levels to black from a palette",
     };
     return names;
 }

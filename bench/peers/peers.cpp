@@ -7,12 +7,14 @@
 //   taskset -c 2 build/bench/peers/twl_peers --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
 
 #include <tarnwell/tarnwell.hpp>
+#include <tarnwell/kit/blend.hpp>
 
 #include "../common.h"
 #include "core/resolver.h"
@@ -26,9 +28,11 @@ constexpr const char* kMemcpy = "memcpy 64000";
 // The library on a machine whose drive C: holds the picture in both forms.
 struct Tarnwell : bench::DiskMachine {
     std::vector<uint8_t> s21, s16, s73, palette = std::vector<uint8_t>(768);
+    twl::Palette kit_palette;
+    std::unique_ptr<twl::BlendMap> built = std::make_unique<twl::BlendMap>();
     peers::Inputs in;
 
-    Tarnwell() : DiskMachine("/tmp/twl_peers_") {
+    Tarnwell() {
         TWLinitbmap();
         // About half the pixels 0, in runs of varying length, as a drawn
         // picture has; the colours of the image benchmark.
@@ -37,7 +41,16 @@ struct Tarnwell : bench::DiskMachine {
         in.picture.assign(l1, l1 + 64000);
         for (int i = 0; i < 768; ++i) palette[i] = uint8_t(i % 64);
         in.palette = palette;
-        uint8_t* map = machine->memory().at(twl::state().bmap_seg, 0);
+        // 16 hues, each from black through the full colour towards white.
+        in.ramps.resize(768);
+        for (int c = 0; c < 256; ++c) {
+            const int hue = c / 16, shade = c % 16;
+            const int full[3] = {(hue * 37) % 64, (hue * 23 + 20) % 64, (hue * 53 + 40) % 64};
+            for (int k = 0; k < 3; ++k)
+                in.ramps[size_t(3 * c + k)] = uint8_t(shade < 10 ? full[k] * shade / 9 : full[k] + (63 - full[k]) * (shade - 9) / 7);
+        }
+        std::copy(in.ramps.begin(), in.ramps.end(), kit_palette.begin());
+        uint8_t* map = machine.memory().at(twl::state().bmap_seg, 0);
         for (int i = 0; i < 65536; ++i) map[i] = uint8_t((i >> 8) / 2 + (i & 255) / 2);
         in.blender.assign(map, map + 65536);
         TWLsaveimage(1, "PIC.PCX", palette.data(), 2);
@@ -80,6 +93,10 @@ struct Tarnwell : bench::DiskMachine {
                  TWLprint(2, in.text, 8, 4, 15);
                  TWLcopylayer(2, 0);
              }},
+            {"blend map: translucent 50% from a palette", "twl::translucent_map",
+             [this] { twl::translucent_map(kit_palette, 128, *built); }},
+            {"blend map: light levels to black from a palette", "twl::light_map",
+             [this] { twl::light_map(kit_palette, 0, 0, 0, *built); }},
         };
     }
 };
@@ -120,8 +137,13 @@ int main(int argc, char** argv) {
     static Tarnwell twl;
     const peers::Inputs& in = twl.in;
     std::map<std::string, std::vector<std::pair<std::string, peers::Routine>>> by_workload;
+    // A library with two ways of one workload shows the second under its own name.
     auto add = [&](const std::string& library, std::vector<peers::Routine> routines) {
-        for (peers::Routine& r : routines) by_workload[r.workload].push_back({library, std::move(r)});
+        for (peers::Routine& r : routines) {
+            auto& runs = by_workload[r.workload];
+            const bool again = std::any_of(runs.begin(), runs.end(), [&](const auto& run) { return run.first == library; });
+            runs.push_back({again ? library + ", " + r.how : library, std::move(r)});
+        }
     };
     add("Tarnwell", twl.routines());
     add("Allegro 4", peers::allegro_routines(in));
@@ -150,7 +172,7 @@ int main(int argc, char** argv) {
             if (it == collect.seconds.end()) continue;
             const double t = it->second / unit;
             if (library == "Tarnwell") ours = t;
-            else if (best == 0 || t < best) best = t, best_how = r.how + " (" + library + ")";
+            else if (best == 0 || t < best) best = t, best_how = r.how + " (" + library.substr(0, library.find(", ")) + ")";
         }
         if (ours == 0) continue;
         if (best == 0) std::printf("| %s | %.3g | none | |\n", w.c_str(), ours);

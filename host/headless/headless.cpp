@@ -46,14 +46,16 @@ std::optional<uint64_t> HeadlessFrontEnd::shown() const {
 
 void HeadlessFrontEnd::present(const pc::Frame& frame) {
     if (finished_) return;
-    if (hashes_.empty()) first_frame_ = frame.number;
-    hashes_.push_back(frame_hash(frame));
-    const bool unchanged = !last_.empty() && same_picture(frame, last_.frame());
+    if (frames_++ == 0) first_frame_ = frame.number;
+    if (options_.hash == FrameHash::word) hashes_.push_back(frame_hash(frame));
+    else if (options_.hash == FrameHash::fnv1a) hashes_.push_back(frame_hash_fnv1a(frame));
+    const uint64_t every = std::max<uint64_t>(options_.record_every, 1);
+    const bool record = gif_ && (frames_ - 1) % every == 0;
+    const bool unchanged = record && every == 1 && !last_.empty() && same_picture(frame, last_.frame());
     last_.assign(frame);
     const pc::Frame& shown = last_.frame();
-    const uint64_t every = std::max<uint64_t>(options_.record_every, 1);
-    if (gif_ && (hashes_.size() - 1) % every == 0) {
-        if (unchanged && every == 1) gif_->add_same(shown.time);
+    if (record) {
+        if (unchanged) gif_->add_same(shown.time);
         else gif_->add(render(shown), shown.time);
     }
     for (const ScriptEvent& ev : outputs_.take_due(shown.number, frame.time)) {

@@ -1,10 +1,10 @@
 // The headless front end: scripted input on the machine's virtual time, frame
-// captures, text-screen dumps, a hash of every frame shown, and the bytes the
-// sound card played.
+// captures, text-screen dumps, a hash of every frame shown (when asked for),
+// and the bytes the sound card played.
 //
 //   pc::Machine machine;                        // virtual time
 //   host::HeadlessFrontEnd screen("60 tap Enter\n90 capture menu.png\n120 quit\n",
-//                                 {.capture_dir = "out"});
+//                                 {.capture_dir = "out", .hash = host::FrameHash::word});
 //   machine.set_front_end(&screen);
 //   try { run_the_program(); } catch (const pc::PowerOff&) {}
 //   screen.frame_count(); screen.hashes(); screen.text_screen();
@@ -29,11 +29,15 @@
 
 namespace host {
 
+// Which hash of every frame a headless run keeps: none, frame_hash() or
+// frame_hash_fnv1a().
+enum class FrameHash { none, word, fnv1a };
+
 struct HeadlessOptions {
     // Folder for captures and text dumps named in the script (relative
     // names only are put under it); empty: keep them in memory only.
     // Those written to files are not kept.
-    std::string capture_dir;
+    std::string capture_dir = {};
     // Switch the machine off after this many frames; 0: no limit.
     uint64_t max_frames = 0;
     // Where write_audio() puts what the sound card played; empty: nowhere,
@@ -44,6 +48,8 @@ struct HeadlessOptions {
     // Record only every n-th frame (1: all). Web browsers show GIF delays
     // under 2/100 s as 1/10 s, so a GIF for them takes every second frame.
     uint64_t record_every = 1;
+    // The hash kept of every frame shown (hashes()); none: no hashing at all.
+    FrameHash hash = FrameHash::none;
     // Keep what the sound card played (audio()) without an audio path.
     bool keep_audio = false;
 };
@@ -59,9 +65,10 @@ public:
     void pump(pc::Machine& machine) override;
     void audio(const pc::AudioBlock& block) override;
 
-    // Frames shown so far, and each one's hash in order (index 0 is frame
-    // first_frame(), which is 0 when the front end was attached from the start).
-    uint64_t frame_count() const { return hashes_.size(); }
+    // Frames shown so far, and each one's hash in order when a hash was asked
+    // for (index 0 is frame first_frame(), which is 0 when the front end was
+    // attached from the start).
+    uint64_t frame_count() const { return frames_; }
     uint64_t first_frame() const { return first_frame_; }
     const std::vector<uint64_t>& hashes() const { return hashes_; }
     // Writes "<frame> <hash in hex>" lines; false if the file cannot be written.
@@ -117,6 +124,7 @@ private:
     Options options_;
     EventQueue outputs_;  // captures and text dumps, done as a frame is shown
     EventQueue inputs_;   // keys, mouse, sticks and quit, done at the machine's input pumps
+    uint64_t frames_ = 0;
     std::vector<uint64_t> hashes_;
     uint64_t first_frame_ = 0;
     FrameCopy last_;

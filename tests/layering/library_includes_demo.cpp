@@ -1,0 +1,2 @@
+// Compiled as a library source: must not find demo/menus.h.
+#include "demo/menus.h"

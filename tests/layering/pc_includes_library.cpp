@@ -1,0 +1,2 @@
+// Compiled as a pc source: must not find core/state.h.
+#include "core/state.h"

@@ -1,0 +1,2 @@
+// Compiled as a pc source: must not find the library's public headers.
+#include <tarnwell/tarnwell.h>
