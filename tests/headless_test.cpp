@@ -105,6 +105,8 @@ TEST(Script, BadLinesNameTheirLine) {
         "10 text sub/../../a.txt",
         "10 text sub/",
         "10 capture .",
+        "10 inspect ../view.png 5 5",
+        "10 inspect /tmp/view.png",
         "99999999999999999999999 quit",
         "10 mouse-to 5",             // mouse and stick commands: word counts and ranges
         "10 mouse-by 1 2 3",

@@ -54,6 +54,8 @@ TEST_F(RunOptions, ValuesReachTheMachineAndTheRun) {
         {{"--cpu", "8088"}, [](auto& o) { return o.machine.cpu == pc::CpuModel::i8086; }, "8088 is an 8086"},
         {{}, [&](auto& o) { return o.machine.disk.drives.at(0).host_dir == data; }, "default data folder is drive C:"},
         {{"--help"}, [](auto& o) { return o.help; }, "help"},
+        {{"--headless", "--script-text", "5 quit", "--inspect", "3:a \"b\".png"},
+         [](auto& o) { return o.script == "5 quit\n3 inspect \"a \\\"b\\\".png\"\n"; }, "inspect after the script"},
     };
     for (const Case& c : cases) EXPECT_TRUE(c.holds(parse(c.args))) << c.what;
 }
@@ -71,6 +73,10 @@ TEST_F(RunOptions, BadLinesAreExplained) {
         {{"--ems-pages", "2049"}, "from 0 to 2048"},
         {{"--frames", "-1"}, "needs a number"},
         {{"--frames", "5"}, "need --headless"},
+        {{"--inspect", "5:v.png"}, "need --headless"},
+        {{"--headless", "--inspect", "v.png"}, "needs FRAME:FILE.png"},
+        {{"--headless", "--inspect", "5:"}, "needs FRAME:FILE.png"},
+        {{"--headless", "--inspect", "x:v.png"}, "needs a number"},
         {{"--headless", "--hashes", "a", "--hashes-fnv1a", "b"}, "one hash file only"},
         {{"--conventional-kb"}, "needs a value"},
         {{"--no-ems=1"}, "takes no value"},

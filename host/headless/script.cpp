@@ -92,7 +92,7 @@ constexpr CommandName kCommands[] = {
     {"press", ScriptEvent::Command::press},     {"release", ScriptEvent::Command::release},
     {"tap", ScriptEvent::Command::tap},         {"type", ScriptEvent::Command::type},
     {"capture", ScriptEvent::Command::capture}, {"text", ScriptEvent::Command::text},
-    {"quit", ScriptEvent::Command::quit},
+    {"inspect", ScriptEvent::Command::inspect}, {"quit", ScriptEvent::Command::quit},
     {"mouse-to", ScriptEvent::Command::mouse_to},         {"mouse-by", ScriptEvent::Command::mouse_by},
     {"mouse-press", ScriptEvent::Command::mouse_press},   {"mouse-release", ScriptEvent::Command::mouse_release},
     {"stick", ScriptEvent::Command::stick},               {"stick-press", ScriptEvent::Command::stick_press},
@@ -140,6 +140,13 @@ void parse_device_command(const std::vector<std::string>& words, ScriptEvent& ev
     }
 }
 
+// The file of a capture, text dump or machine view: one inside the capture
+// folder (no absolute name, no ".." leading out).
+void check_output_name(const std::string& command, const ScriptEvent& ev) {
+    if (!ev.argument.empty() && !names_a_file_inside(ev.argument))
+        throw ScriptError(ev.line, command + " names a file outside the capture folder: " + ev.argument);
+}
+
 void parse_command(const std::vector<std::string>& words, ScriptEvent& ev) {
     const CommandName* found = nullptr;
     for (const CommandName& c : kCommands)
@@ -149,14 +156,20 @@ void parse_command(const std::vector<std::string>& words, ScriptEvent& ev) {
     using C = ScriptEvent::Command;
     if (ev.command >= C::mouse_to) return parse_device_command(words, ev);
     const bool needs_key = ev.command == C::press || ev.command == C::release || ev.command == C::tap;
+    if (ev.command == C::inspect && words.size() == 5) {
+        // A pointer over the view at X Y: the read-out of what is under it.
+        ev.values[0] = parse_number(words[3], 0, 32767, ev.line);
+        ev.values[1] = parse_number(words[4], 0, 32767, ev.line);
+        ev.values[2] = 1;
+        ev.argument = words[2];
+        return check_output_name(words[1], ev);
+    }
     const size_t max_words = ev.command == C::quit ? 2 : 3;
     if (words.size() > max_words) throw ScriptError(ev.line, "too many words after " + words[1]);
     if ((needs_key || ev.command == C::type) && words.size() < 3)
         throw ScriptError(ev.line, words[1] + " needs " + (needs_key ? "a key" : "a text"));
     if (words.size() == 3) ev.argument = words[2];
-    if ((ev.command == C::capture || ev.command == C::text) && !ev.argument.empty() &&
-        !names_a_file_inside(ev.argument))
-        throw ScriptError(ev.line, words[1] + " names a file outside the capture folder: " + ev.argument);
+    if (ev.command == C::capture || ev.command == C::text || ev.command == C::inspect) check_output_name(words[1], ev);
     if (needs_key) {
         std::optional<Key> key = key_by_name(ev.argument);
         if (!key) throw ScriptError(ev.line, "unknown key: " + ev.argument);
