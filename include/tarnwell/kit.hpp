@@ -6,3 +6,4 @@
 #include <tarnwell/kit/files.hpp>
 #include <tarnwell/kit/fonts.hpp>
 #include <tarnwell/kit/blend.hpp>
+#include <tarnwell/kit/pictures.hpp>
