@@ -1,6 +1,6 @@
 #include "host/script_writer.h"
 
-#include <cinttypes>
+#include <cstdio>
 
 #include "host/output_file.h"
 
@@ -14,15 +14,24 @@ ScriptWriter::~ScriptWriter() {
     if (out_) close_output(out_);
 }
 
-void ScriptWriter::line(uint64_t frame, const std::string& event) {
+void ScriptWriter::put(const std::string& text) {
     if (!out_) return;
-    int n = event.empty() ? std::fputs("# recorded in the window: <frame> <event>, the frame after which it arrived\n", out_)
-                          : std::fprintf(out_, "%" PRIu64 " %s\n", frame, event.c_str());
     // A session cut short keeps what it recorded.
-    if (n < 0 || std::fflush(out_) != 0) ok_ = false;
+    if (std::fputs(text.c_str(), out_) < 0 || std::fflush(out_) != 0) ok_ = false;
 }
 
-void ScriptWriter::key(uint64_t frame, Key key, bool down) { line(frame, (down ? "press " : "release ") + key_name(key)); }
+void ScriptWriter::line(uint64_t frame, const std::string& event) {
+    if (event.empty())
+        put("# recorded in the window: <frame> <event>, the frame after which it arrived; keys at their moment\n");
+    else put(std::to_string(frame) + ' ' + event + '\n');
+}
+
+void ScriptWriter::key(uint64_t frame, pc::Nanos time, Key key, bool down) {
+    char when[40];
+    const int64_t ns = time.count();
+    std::snprintf(when, sizeof when, "%lld.%09llds ", (long long)(ns / 1'000'000'000), (long long)(ns % 1'000'000'000));
+    put(when + std::string(down ? "press " : "release ") + key_name(key) + " # frame " + std::to_string(frame) + '\n');
+}
 
 void ScriptWriter::mouse_motion(uint64_t frame, int dx, int dy) {
     line(frame, "mouse-by " + std::to_string(dx) + " " + std::to_string(dy));
