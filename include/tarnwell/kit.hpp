@@ -8,3 +8,4 @@
 #include <tarnwell/kit/blend.hpp>
 #include <tarnwell/kit/pictures.hpp>
 #include <tarnwell/kit/sounds.hpp>
+#include <tarnwell/kit/presses.hpp>
