@@ -44,7 +44,7 @@ struct KitSoundsTest : DriveTest {
         return machine->ems().page(s.page_handle, uint16_t(s.first_sound_page + 4 * (slot - 1) + at / 16384))[at % 16384];
     }
 
-    host::HeadlessFrontEnd screen;
+    host::HeadlessFrontEnd screen{"", {.capture_dir = "", .keep_audio = true}};
 };
 
 // How far two conversions differ: the root mean square and the largest
