@@ -7,3 +7,4 @@
 #include <tarnwell/kit/fonts.hpp>
 #include <tarnwell/kit/blend.hpp>
 #include <tarnwell/kit/pictures.hpp>
+#include <tarnwell/kit/presses.hpp>
