@@ -1,7 +1,7 @@
 #!/bin/sh
 # The browser build against the native one: the same frames in node as in the
-# native headless run, and the page in Chromium answering a key with the
-# same screen as the native program.
+# native headless run, the page in Chromium answering a key with the same
+# screen as the native program, and its F9 showing the machine view.
 #
 #   scripts/web_test.sh NATIVE_BUILD_DIR
 set -eu
@@ -84,3 +84,27 @@ PY
 differing=$(compare -metric AE "$tmp/page.png" "$tmp/native.png" null: 2>&1 || true)
 [ "$differing" = 0 ] || fail "the page's screen differs from the native one in $differing pixels"
 echo "web_test: Chromium shows the menu after the key, the same pixels as native"
+
+# 3. F9 on the page shows the machine view in place of the screen: its layers
+# and palette as the native view of the same frame shows them (the clock
+# lines below differ, real time against virtual).
+chromium --headless --disable-gpu --disable-quic --no-first-run --disable-background-networking \
+    --disable-component-update --disable-sync $sandbox --user-data-dir="$tmp/profile" --virtual-time-budget=15000 \
+    --dump-dom "http://127.0.0.1:$port/index.html?test=450%20down%20F9;452%20up%20F9;470%20shot" \
+    >"$tmp/view.html" 2>/dev/null || fail "chromium did not load the page"
+python3 - "$tmp/view.html" "$tmp/view.png" <<'PY' || fail "the page showed no machine view"
+import base64, re, sys
+m = re.search(r'data:image/png;base64,([A-Za-z0-9+/=]+)', open(sys.argv[1]).read())
+if not m: sys.exit(1)
+open(sys.argv[2], 'wb').write(base64.b64decode(m.group(1)))
+PY
+"$native/twldemo2" --headless --script-text "470 quit" --inspect 469:native-view.png --data "$native/data" \
+    --capture-dir "$tmp" >/dev/null
+[ "$(identify -format %wx%h "$tmp/view.png")" = 1280x800 ] || fail "the page's view is not 1280x800"
+for part in 660x440+0+0 600x580+670+0; do
+    convert "$tmp/view.png" -crop "$part" +repage "$tmp/page-part.png"
+    convert "$tmp/native-view.png" -crop "$part" +repage "$tmp/native-part.png"
+    differing=$(compare -metric AE "$tmp/page-part.png" "$tmp/native-part.png" null: 2>&1 || true)
+    [ "$differing" = 0 ] || fail "the page's machine view differs from the native one in $differing pixels of $part"
+done
+echo "web_test: F9 on the page shows the machine view, its layers and memory as native"
