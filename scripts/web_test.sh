@@ -69,16 +69,21 @@ sys.exit(1)
 PY
 sandbox=
 [ "$(id -u)" -eq 0 ] && sandbox=--no-sandbox
-chromium --headless --disable-gpu --disable-quic --no-first-run --disable-background-networking \
-    --disable-component-update --disable-sync $sandbox --user-data-dir="$tmp/profile" --virtual-time-budget=15000 \
-    --dump-dom "http://127.0.0.1:$port/index.html?test=450%20down%20ArrowDown;455%20up%20ArrowDown;520%20shot" \
-    >"$tmp/page.html" 2>/dev/null || fail "chromium did not load the page"
-python3 - "$tmp/page.html" "$tmp/page.png" <<'PY' || fail "the page showed no screen"
+# The page run on Chromium's virtual time with a test plan ("450 down F9;
+# 470 shot"), its canvas at the shot into $2.png.
+page_shot() {
+    chromium --headless --disable-gpu --disable-quic --no-first-run --disable-background-networking \
+        --disable-component-update --disable-sync $sandbox --user-data-dir="$tmp/profile" --virtual-time-budget=15000 \
+        --dump-dom "http://127.0.0.1:$port/index.html?test=$1" >"$tmp/$2.html" 2>/dev/null ||
+        fail "chromium did not load the page"
+    python3 - "$tmp/$2.html" "$tmp/$2.png" <<'PY' || fail "the page showed nothing for $1"
 import base64, re, sys
 m = re.search(r'data:image/png;base64,([A-Za-z0-9+/=]+)', open(sys.argv[1]).read())
 if not m: sys.exit(1)
 open(sys.argv[2], 'wb').write(base64.b64decode(m.group(1)))
 PY
+}
+page_shot "450%20down%20ArrowDown;455%20up%20ArrowDown;520%20shot" page
 "$native/twldemo2" --headless --script-text "450 press Down; 455 release Down; 520 capture native.png; 521 quit" \
     --data "$native/data" --capture-dir "$tmp" >/dev/null
 differing=$(compare -metric AE "$tmp/page.png" "$tmp/native.png" null: 2>&1 || true)
@@ -88,16 +93,7 @@ echo "web_test: Chromium shows the menu after the key, the same pixels as native
 # 3. F9 on the page shows the machine view in place of the screen: its layers
 # and palette as the native view of the same frame shows them (the clock
 # lines below differ, real time against virtual).
-chromium --headless --disable-gpu --disable-quic --no-first-run --disable-background-networking \
-    --disable-component-update --disable-sync $sandbox --user-data-dir="$tmp/profile" --virtual-time-budget=15000 \
-    --dump-dom "http://127.0.0.1:$port/index.html?test=450%20down%20F9;452%20up%20F9;470%20shot" \
-    >"$tmp/view.html" 2>/dev/null || fail "chromium did not load the page"
-python3 - "$tmp/view.html" "$tmp/view.png" <<'PY' || fail "the page showed no machine view"
-import base64, re, sys
-m = re.search(r'data:image/png;base64,([A-Za-z0-9+/=]+)', open(sys.argv[1]).read())
-if not m: sys.exit(1)
-open(sys.argv[2], 'wb').write(base64.b64decode(m.group(1)))
-PY
+page_shot "450%20down%20F9;452%20up%20F9;470%20shot" view
 "$native/twldemo2" --headless --script-text "470 quit" --inspect 469:native-view.png --data "$native/data" \
     --capture-dir "$tmp" >/dev/null
 [ "$(identify -format %wx%h "$tmp/view.png")" = 1280x800 ] || fail "the page's view is not 1280x800"
