@@ -38,7 +38,7 @@ std::string usage(const std::string& name) {
     "  --cpu 8086|286|386    processor (default 386)\n"
     "  --no-mouse            no mouse driver\n"
     "  --joysticks N         sticks on the game port, 0 to 2 (default 2)\n"
-    "  --data DIR            host folder of drive C: (default: the demo's data folder)\n"
+    "  --data DIR            host folder of drive C: (default: the program's data folder)\n"
     "  --no-sound            no sound card\n"
     "  --sb-base HEX         the sound card's base port (default 220)\n"
     "  --sb-irq N            its IRQ, 0..7 (default 7)\n"
@@ -208,14 +208,6 @@ Options parse_options(const std::vector<std::string>& args, const std::string& d
     o.machine.disk.drives.at(0).host_dir = data_dir;
     o.machine.virtual_time = o.headless;
     return o;
-}
-
-std::string default_data_dir(const std::string& program_path) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::path beside = fs::path(program_path).parent_path() / "data";
-    if (!program_path.empty() && fs::is_directory(beside, ec)) return beside.string();
-    return ".";
 }
 
 }  // namespace twl_run

@@ -139,7 +139,18 @@ TEST(DataFiles, SearchOrderAndMessages) {
     EXPECT_EQ(path[1], "/opt/game/bin");
     EXPECT_EQ(path[2], "/opt/game/share/game/data");
     EXPECT_EQ(path[3], fs::current_path());
-    EXPECT_EQ(twl_run::data_search_path("/opt/game/bin/game", "").size(), 3u);
+    // Without a folder of its own: share/NAME/data, NAME the program's file name.
+    EXPECT_EQ(twl_run::data_search_path("/opt/game/bin/mygame", "").at(2), "/opt/game/share/mygame/data");
+    EXPECT_EQ(twl_run::data_search_path("game", "").size(), 1u);  // no folder: the current directory only
+
+    // A program naming no files: data beside it, else its installed folder, else here.
+    twl_testing::TempDir tmp;
+    const fs::path program = tmp.path / "bin" / "game";
+    EXPECT_EQ(twl_run::default_data_folder(program, ""), ".");
+    fs::create_directories(tmp.path / "share" / "game" / "data");
+    EXPECT_EQ(twl_run::default_data_folder(program, ""), tmp.path / "share" / "game" / "data");
+    fs::create_directories(tmp.path / "bin" / "data");
+    EXPECT_EQ(twl_run::default_data_folder(program, ""), tmp.path / "bin" / "data");
 
     twl_run::DataChoice choice{"/x", {"a.bmp", "b.fnt"}};
     EXPECT_EQ(twl_run::missing_messages(choice, {"/x", "/y"}),

@@ -2,17 +2,19 @@
 # The window front end under a virtual X server: the window opens, keys from
 # X reach it, its screenshot key writes a picture that is not blank, the
 # machine view opens, pauses, resumes and closes, and closing the window
-# ends the program with exit code 0; then the input probe
+# ends the program with exit code 0; a program that ends by itself closes
+# its window at once (the example boxes, after Esc); then the input probe
 # (window_input_probe.cpp): held keys, the captured mouse and a virtual
 # joystick plugged in and out reach the library.
 #
-# usage: window_smoke_test.sh TWLDEMO2 DATA-DIR SMOKE-HELPER [INPUT-PROBE]
+# usage: window_smoke_test.sh TWLDEMO2 DATA-DIR SMOKE-HELPER [INPUT-PROBE [BOXES]]
 # Exit code 77 (skipped) when Xvfb, xdotool or the helper are missing.
 set -u
 demo=$1
 data=$2
 helper=${3:-}
 probe=${4:-}
+boxes=${5:-}
 
 for tool in Xvfb xdotool; do
     if ! command -v "$tool" >/dev/null 2>&1; then
@@ -209,7 +211,20 @@ last=$(sed -n 's/^\([0-9]*\) quit$/\1/p' "$work/session.txt")
 "$demo" --headless --data "$data" --script "$work/session.txt" >"$work/replay.log" 2>&1 || fail "the replay failed"
 grep -q "^frames $((last + 1))\$" "$work/replay.log" || fail "the replay did not end at frame $last"
 
-# 3. Keyboard, mouse and joystick input, checked from inside a program.
+# 3. A program that returns closes its window at once, with no key needed.
+if [ -n "$boxes" ] && [ -x "$boxes" ]; then
+    timeout 30 "$boxes" >"$work/boxes.log" 2>&1 &
+    demo_pid=$!
+    wid=$(timeout 20 xdotool search --sync --name '^Tarnwell boxes' | head -n 1)
+    [ -n "$wid" ] || fail "boxes showed no window"
+    xdotool key --window "$wid" Escape
+    finish_demo 0
+    xdotool search --name '^Tarnwell boxes' >/dev/null && fail "the window of boxes stayed open"
+else
+    echo "note: no boxes given, closing at the end not checked"
+fi
+
+# 4. Keyboard, mouse and joystick input, checked from inside a program.
 if [ -n "$probe" ] && [ -x "$probe" ]; then
     timeout 200 "$probe" >"$work/probe.log" 2>&1 || fail "the input probe failed"
     cat "$work/probe.log"
