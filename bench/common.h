@@ -6,12 +6,8 @@
 #pragma once
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,37 +15,20 @@
 #include <tarnwell/tarnwell.hpp>
 
 #include "pc/machine.h"
+#include "session.h"
 
 namespace bench {
 
 // A default machine on virtual time with four off-screen layers.
-struct BoundMachine {
-    pc::Machine machine;
-    twl::Program program{machine};
+struct BoundMachine : twl_testing::Session {
     BoundMachine() { TWLinit(4, 0); }
 };
 
 // A machine with four off-screen layers whose drive C: is a fresh temporary
-// folder, removed with it.
-struct DiskMachine {
-    std::string dir;
-    std::unique_ptr<pc::Machine> machine;
-    std::unique_ptr<twl::Program> program;
-
-    explicit DiskMachine(std::string prefix) {
-        prefix += "XXXXXX";
-        dir = mkdtemp(prefix.data());
-        pc::MachineConfig cfg;
-        cfg.disk.drives = {pc::DriveConfig{'C', dir}};
-        machine = std::make_unique<pc::Machine>(cfg);
-        program = std::make_unique<twl::Program>(*machine);
-        TWLinit(4, 0);
-    }
-    ~DiskMachine() {
-        program.reset();
-        machine.reset();
-        std::filesystem::remove_all(dir);
-    }
+// folder (`dir`), removed with it.
+struct DiskMachine : twl_testing::DriveSession {
+    std::string dir = drive.path.string();
+    DiskMachine() { TWLinit(4, 0); }
 };
 
 // Source and destination apart by a distance that is not a power of two, as

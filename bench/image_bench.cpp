@@ -19,7 +19,7 @@ namespace {
 
 struct Bound : bench::DiskMachine {
     std::vector<uint8_t> palette = std::vector<uint8_t>(768);
-    Bound() : DiskMachine("/tmp/twl_image_bench_") {
+    Bound() {
         uint8_t* p = twl::resolve_layer(1);
         // A picture of short runs and lone pixels, as a drawn title has.
         for (int i = 0; i < 64000; ++i) p[i] = uint8_t((i / 3) * 7 + (i / 320) % 5);
@@ -51,7 +51,7 @@ BENCHMARK(BM_image_load)->DenseRange(0, 2)->ArgName("form");
 void BM_image_dos_write_block(benchmark::State& s) {
     Bound b;
     std::vector<uint8_t> bytes(65078, 7);
-    pc::Disk& disk = b.machine->disk();
+    pc::Disk& disk = b.machine.disk();
     for (auto _ : s) {
         pc::DosResult h = disk.create_file("BLOCK.BIN");
         disk.write_file(h.value, bytes.data(), uint16_t(bytes.size()));
@@ -64,7 +64,7 @@ BENCHMARK(BM_image_dos_write_block);
 void BM_image_dos_read_block(benchmark::State& s) {
     Bound b;
     std::vector<uint8_t> bytes(65078, 7);
-    pc::Disk& disk = b.machine->disk();
+    pc::Disk& disk = b.machine.disk();
     pc::DosResult h = disk.create_file("BLOCK.BIN");
     disk.write_file(h.value, bytes.data(), uint16_t(bytes.size()));
     disk.close_file(h.value);

@@ -42,8 +42,8 @@ BENCHMARK(BM_service_ems_map)->Name("service/ems_map_page");
 // DOS reads and writes of `count` bytes going through a 32 KiB file, the
 // pointer moved back to its start once the end is reached.
 void BM_service_dos(benchmark::State& s) {
-    bench::DiskMachine b("/tmp/twl_port_bench_");
-    pc::Disk& disk = b.machine->disk();
+    bench::DiskMachine b;
+    pc::Disk& disk = b.machine.disk();
     std::vector<uint8_t> buf(32768, 7);
     const uint16_t h = disk.create_file("C:\\SVC.DAT").value;
     disk.write_file(h, buf.data(), uint16_t(buf.size()));

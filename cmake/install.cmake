@@ -1,5 +1,6 @@
-# cmake --install: the libraries, the public headers, TWLDEMO2 with its data
-# files, the examples, a CMake package (find_package(Tarnwell)) and tarnwell.pc.
+# cmake --install: the libraries, the public headers, the examples, a CMake
+# package (find_package(Tarnwell)) and tarnwell.pc, the README; TWLDEMO2 with
+# its data files (tarnwell_game_data, in CMakeLists.txt).
 include(CMakePackageConfigHelpers)
 
 set(TWL_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Tarnwell)
@@ -15,15 +16,26 @@ if(TARGET twl_sdl)
   set(TWL_HAVE_SDL ON)
   set(TWL_HAVE_X11 ${X11_FOUND})
 endif()
+set(TWL_HAVE_IMAGES ON)  # libpng and giflib: native builds only
+if(EMSCRIPTEN)
+  set(TWL_HAVE_IMAGES OFF)
+endif()
+set(TWL_WEB_FILES_DIR ${CMAKE_INSTALL_DATADIR}/tarnwell/web)
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/TarnwellConfig.cmake.in
-  ${CMAKE_BINARY_DIR}/TarnwellConfig.cmake INSTALL_DESTINATION ${TWL_CMAKE_DIR})
+  ${CMAKE_BINARY_DIR}/TarnwellConfig.cmake INSTALL_DESTINATION ${TWL_CMAKE_DIR} PATH_VARS TWL_WEB_FILES_DIR)
 write_basic_package_version_file(${CMAKE_BINARY_DIR}/TarnwellConfigVersion.cmake COMPATIBILITY SameMinorVersion)
 install(FILES ${CMAKE_BINARY_DIR}/TarnwellConfig.cmake ${CMAKE_BINARY_DIR}/TarnwellConfigVersion.cmake
-  DESTINATION ${TWL_CMAKE_DIR})
+  ${CMAKE_CURRENT_LIST_DIR}/TarnwellGame.cmake DESTINATION ${TWL_CMAKE_DIR})
+# The page around a program in the browser (tarnwell_web_page).
+install(FILES ${CMAKE_SOURCE_DIR}/host/web/page.html ${CMAKE_SOURCE_DIR}/host/web/twl.js DESTINATION ${TWL_WEB_FILES_DIR})
+install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # pkg-config: the same libraries in link order, and what they need.
 set(TWL_PC_LIBS "-ltarnwell_run")
-set(TWL_PC_REQUIRES "libpng libgif")
+set(TWL_PC_REQUIRES "")
+if(TWL_HAVE_IMAGES)
+  set(TWL_PC_REQUIRES "libpng libgif")
+endif()
 if(TWL_HAVE_SDL)
   string(APPEND TWL_PC_LIBS " -ltarnwell_sdl")
   string(APPEND TWL_PC_REQUIRES " sdl2")
@@ -32,6 +44,10 @@ if(TWL_HAVE_X11)
   string(APPEND TWL_PC_REQUIRES " x11")
 endif()
 string(APPEND TWL_PC_LIBS " -ltarnwell_headless -ltarnwell_kit -ltarnwell -ltarnwell_pc")
+set(TWL_PC_RUNTIME "-lstdc++ -lm")  # for programs linked as C
+if(EMSCRIPTEN)
+  set(TWL_PC_RUNTIME "")
+endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/tarnwell.pc.in ${CMAKE_BINARY_DIR}/tarnwell.pc @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/tarnwell.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
@@ -51,14 +67,11 @@ foreach(dir ${TWL_HOST_HEADER_DIRS})
   install(FILES ${headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tarnwell/${dir})
 endforeach()
 
-# The demonstration program and its data files.
-install(TARGETS twldemo2 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-if(TARGET demo_data)
-  install(DIRECTORY ${CMAKE_BINARY_DIR}/data/ DESTINATION ${CMAKE_INSTALL_DATADIR}/tarnwell/data)
-endif()
-
 # The examples' sources, with a CMakeLists.txt and a Makefile that build them
-# against the installed tree (the programs themselves: examples/CMakeLists.txt).
+# against the installed tree, and the sound example's WAV files in their
+# data/ (the programs themselves: examples/CMakeLists.txt).
 if(TARGET boxes)
   install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DATADIR}/tarnwell/examples)
+  install(DIRECTORY ${TWL_DATA_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/tarnwell/examples/data
+    FILES_MATCHING PATTERN "*.wav")
 endif()

@@ -1,7 +1,19 @@
-// Which vector extensions the host processor offers the pixel kernels. On x86
-// the processor is asked once; in the browser build the 128-bit kernels run
-// on WebAssembly SIMD (compiled with SSE4.1 translated) and AVX2 is absent.
+// Picking a kernel by processor feature, the one way every routine with
+// variants does it:
+//
+//   const Kernel kCopy = pick_kernel<Kernel>({{Isa::plain, copy_bytes},
+//                                             {Isa::sse2, copy_sse2},
+//                                             {Isa::avx2, copy_avx2}});
+//
+// gives the variant of the highest level not above kernel_isa(): the best the
+// processor offers, or lower when the environment variable TWL_KERNELS names
+// a level (plain, sse2, sse4.1, avx2), so that tests run each variant on one
+// machine. A routine without a variant that low gets its lowest. On x86 the
+// processor is asked once; in the browser build the 128-bit kernels run on
+// WebAssembly SIMD (compiled with SSE4.1 translated) and AVX2 is absent.
 #pragma once
+#include <cstdint>
+#include <initializer_list>
 
 #if defined(__x86_64__) || defined(__i386__)
 #define TWL_X86 1
@@ -15,22 +27,31 @@
 
 namespace twl {
 
-inline bool host_has_avx2() {
-#if TWL_X86
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-#else
-    return false;
-#endif
-}
+// Instruction-set levels a kernel is built for, lowest first. plain is code
+// without vector intrinsics.
+enum class Isa : uint8_t { plain, sse2, sse41, avx2 };
 
-inline bool host_has_sse41() {
-#if TWL_X86
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("sse4.1");
-#else
-    return true;
-#endif
+// The level kernels run at (read once).
+Isa kernel_isa();
+// The highest level the processor offers.
+Isa host_isa();
+
+template <class Fn>
+struct Variant {
+    Isa isa;
+    Fn fn;
+};
+
+template <class Fn>
+Fn pick_kernel(std::initializer_list<Variant<Fn>> variants) {
+    const Isa level = kernel_isa();
+    const Variant<Fn>* best = nullptr;
+    const Variant<Fn>* lowest = variants.begin();
+    for (const Variant<Fn>& v : variants) {
+        if (v.isa < lowest->isa) lowest = &v;
+        if (v.isa <= level && (!best || v.isa > best->isa)) best = &v;
+    }
+    return (best ? best : lowest)->fn;
 }
 
 }  // namespace twl

@@ -27,7 +27,7 @@ void copy_transparent_sse2(uint8_t* dst, const uint8_t* src, size_t n) {
 }
 
 #if TWL_X86
-__attribute__((target("avx2"))) void copy_transparent_avx2(uint8_t* dst, const uint8_t* src, size_t n) {
+TWL_TARGET_AVX2 void copy_transparent_avx2(uint8_t* dst, const uint8_t* src, size_t n) {
     const __m256i zero = _mm256_setzero_si256();
     size_t i = 0;
     for (; i + 32 <= n; i += 32) {
@@ -45,14 +45,13 @@ __attribute__((target("avx2"))) void copy_transparent_avx2(uint8_t* dst, const u
 
 using Kernel = void (*)(uint8_t*, const uint8_t*, size_t);
 
-Kernel pick_kernel() {
+const Kernel kCopyTransparent = pick_kernel<Kernel>({
+    {Isa::plain, copy_transparent_bytes},
+    {Isa::sse2, copy_transparent_sse2},
 #if TWL_X86
-    if (host_has_avx2()) return copy_transparent_avx2;
+    {Isa::avx2, copy_transparent_avx2},
 #endif
-    return copy_transparent_sse2;
-}
-
-const Kernel kCopyTransparent = pick_kernel();
+});
 
 }  // namespace
 

@@ -16,9 +16,11 @@ Program::Program(pc::Machine& machine)
       reserve_bytes_(uint32_t(machine.dos().block_size(pc::Dos::kPsp) - pc::Dos::kProgramFixedParas) * 16),
       outer_(g_current) {
     g_current = this;
+    publish_state(machine.directory(), *state_);
 }
 
 Program::~Program() {
+    machine_.directory().clear();
     state_->~State();
     g_current = outer_;
 }

@@ -129,6 +129,15 @@ inline constexpr pc::FarAddr kCriticalHandler{pc::Dos::kCodeSeg, 0x0400};
 // Offset of the state record in the data segment.
 inline constexpr uint16_t kStateOff = 0x0000;
 
+// Publishes every field of `s` (the record in machine memory) in the
+// machine's directory under its name in the record: "clip_left",
+// "voices.slot", ... Layers, sound slots and the blender map are then found
+// as the library keeps them: layer n (1..first_sound_page / 4) in logical
+// pages 4(n-1)..4n-1 of page_handle, slot n (1..slot_count) in the four
+// pages from first_sound_page + 4(n-1), sound_end[n] its last byte, the
+// blender map at bmap_seg:0 while bmap_flag is 1.
+void publish_state(pc::Directory& d, const State& s);
+
 // The state record of the program running now (twl::machine() and
 // twl::program() are in <tarnwell/program.hpp>).
 State& state();

@@ -187,9 +187,10 @@ inline __attribute__((always_inline)) void shade_runs(const ShadedRuns& runs) {
         if (runs.n[i] > 0) Run(runs[i]);
 }
 
-void shade_rows_sse2(ShadedRuns& runs, const EdgeTables& t, const ClipRect& c, int first) {
+template <void (*Run)(ShadedRun)>
+void shade_rows_one_by_one(ShadedRuns& runs, const EdgeTables& t, const ClipRect& c, int first) {
     for (int i = 0; i < runs.count; ++i) runs.put(i, t, c, first + i);
-    shade_runs<shade_run_sse2>(runs);
+    shade_runs<Run>(runs);
 }
 
 #if TWL_X86
@@ -289,14 +290,13 @@ TWL_TARGET_AVX2 void shade_rows_avx2(ShadedRuns& runs, const EdgeTables& t, cons
 
 using ShadeRows = void (*)(ShadedRuns&, const EdgeTables&, const ClipRect&, int);
 
-ShadeRows pick_shade_rows() {
+const ShadeRows shade_rows = pick_kernel<ShadeRows>({
+    {Isa::plain, shade_rows_one_by_one<shade_run_bytes>},
+    {Isa::sse2, shade_rows_one_by_one<shade_run_sse2>},
 #if TWL_X86
-    if (host_has_avx2()) return shade_rows_avx2;
+    {Isa::avx2, shade_rows_avx2},
 #endif
-    return shade_rows_sse2;
-}
-
-const ShadeRows shade_rows = pick_shade_rows();
+});
 
 EdgeTables edge_tables() {
     auto& tables = state().edge_tables;

@@ -1,13 +1,17 @@
 // sound_player: four WAV files on five voices, with volumes, a loop, a stop,
 // a pause and a resume, and the state of every voice on the screen.
 //
-//   sound_player --data build/data                 in a window
-//   sound_player --data build/data --headless --audio out.wav
+//   sound_player                                   in a window
+//   sound_player --headless --audio out.wav
 //
-// The card's settings come from BLASTER, as a DOS game would take them.
+// The WAV files are its data files: `data` beside the program in a build
+// folder, share/NAME/data when installed (tarnwell_game_data in
+// CMakeLists.txt). The card's settings come from BLASTER, as a DOS game
+// would take them. Exit status 3: no sound card; 4: the WAV files could not
+// be loaded; 5: too little memory (the window keeps the message until a key).
 #include <cstdio>
 
-#include <tarnwell/run.h>
+#include <tarnwell/run.hpp>
 #include <tarnwell/tarnwell.hpp>
 
 namespace {
@@ -15,6 +19,7 @@ namespace {
 enum Slot : int16_t { kTick = 1, kDrum, kBell, kTone };
 const char* const kNames[] = {"", "TICK.WAV", "DRUM.WAV", "BELL.WAV", "TONE.WAV"};
 constexpr int16_t kVoices = 5;
+constexpr int kNoCard = 3, kNoFiles = 4, kNoMemory = 5;
 
 // One line per voice: its number, busy or idle, and what it plays.
 void show(const char* what, const int16_t playing[kVoices + 1], const int16_t volume[kVoices + 1]) {
@@ -31,10 +36,10 @@ void show(const char* what, const int16_t playing[kVoices + 1], const int16_t vo
     }
 }
 
-void player() {
+int player() {
     if (TWLinit(0, 4) != 0) {
         TWLclose();
-        return;
+        return kNoMemory;
     }
     TWLinitvga();
     int16_t result = twl::TWLinstallsound(kVoices, -1, -1, -1);  // base, IRQ and DMA from BLASTER
@@ -42,17 +47,18 @@ void player() {
         char line[40];
         std::snprintf(line, sizeof line, "no sound card (code %d)", result);
         TWLprint(0, line, 10, 10, 12);
-        TWLwait(210);
+        TWLwait(70);
         TWLclose();
-        return;
+        return kNoCard;
     }
     TWLsetfrequency(11025);
     for (int16_t s = kTick; s <= kTone; ++s)
         if (TWLloadsound(s, kNames[s]) != 0) {
-            TWLprint(0, "cannot load the WAV files (--data build/data)", 10, 10, 12);
-            TWLwait(210);
+            std::fprintf(stderr, "sound_player: cannot load %s from drive C: (--data names its folder)\n", kNames[s]);
+            TWLprint(0, "cannot load the WAV files", 10, 10, 12);
+            TWLwait(70);
             TWLclose();
-            return;
+            return kNoFiles;
         }
 
     int16_t playing[kVoices + 1] = {}, volume[kVoices + 1] = {0, 31, 31, 31, 31, 31};
@@ -97,8 +103,12 @@ void player() {
     TWLwait(35);
     TWLclose();
     TWLinittext();
+    return 0;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) { return TWLrun(player, "Tarnwell sound player", argc, argv); }
+int main(int argc, char** argv) {
+    return twl::run(player, "Tarnwell sound player", argc, argv,
+                    {.data_files = {"TICK.WAV", "DRUM.WAV", "BELL.WAV", "TONE.WAV"}});
+}

@@ -9,10 +9,10 @@
 using namespace twl_fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    TempFolder drive;
+    TempDir drive;
     const std::string_view file(reinterpret_cast<const char*>(data), size);
     drive.write("BLEND.MAP", file);
-    Session session(drive.path());
+    Session session(drive.path);
     check(TWLloadbmap("BLEND.MAP") == 1, "TWLloadbmap without a map did not give 1");
     check(TWLinitbmap() == 0, "TWLinitbmap failed");
     const int16_t result = TWLloadbmap("BLEND.MAP");

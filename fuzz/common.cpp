@@ -1,13 +1,9 @@
 #include "fuzz/common.h"
 
-#include <unistd.h>
-
-#include <atomic>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 
 #include "core/resolver.h"
 #include "core/state.h"
@@ -20,44 +16,6 @@ void fail(const std::string& what) {
     std::fprintf(stderr, "fuzz check failed: %s\n", what.c_str());
     std::abort();
 }
-
-TempFolder::TempFolder() {
-    static std::atomic<unsigned> serial{0};
-    path_ = fs::temp_directory_path() / ("twl_fuzz_" + std::to_string(getpid()) + "_" + std::to_string(serial++));
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-}
-
-void TempFolder::write(const std::string& rel, std::string_view bytes) const {
-    fs::create_directories((path_ / rel).parent_path());
-    std::ofstream(path_ / rel, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-}
-
-std::string TempFolder::read(const std::string& rel) const {
-    std::ifstream in(path_ / rel, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-namespace {
-
-pc::MachineConfig config_for(const fs::path& drive_dir, const fs::path& second_dir) {
-    pc::MachineConfig cfg;
-    cfg.disk.drives = {pc::DriveConfig{'C', drive_dir.string()}};
-    if (!second_dir.empty()) cfg.disk.drives.push_back(pc::DriveConfig{'D', second_dir.string()});
-    return cfg;
-}
-
-}  // namespace
-
-Session::Session(const fs::path& drive_dir, const fs::path& second_dir)
-    : machine(config_for(drive_dir, second_dir)), program(machine) {}
-
-Session::~Session() { TWLclose(); }
 
 std::string_view Reader::bytes(size_t n) {
     n = std::min(n, left());
@@ -175,15 +133,15 @@ void Snapshot::expect_same(const Snapshot& before, int layer, const Allowed& all
     }
 }
 
-const TempFolder& drive() {
-    static const TempFolder* folder = new TempFolder;
+const TempDir& drive() {
+    static const TempDir* folder = new TempDir;
     return *folder;
 }
 
 namespace {
 
 struct Baseline {
-    Session session{drive().path()};
+    Session session{drive().path};
     std::vector<uint8_t> ram;
     uint16_t window_page = 0;
     std::vector<uint8_t> pattern[5];  // index = layer

@@ -13,6 +13,7 @@
 #include <tarnwell/tarnwell.hpp>
 
 #include "pc/machine.h"
+#include "session.h"
 
 namespace twl_fuzz {
 
@@ -23,31 +24,15 @@ inline void check(bool ok, const std::string& what) {
     if (!ok) fail(what);
 }
 
-// A fresh folder under the system's temporary folder, removed with all it
-// holds when the value goes.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    // Writes a file (its folders created), relative to the folder.
-    void write(const std::string& rel, std::string_view bytes) const;
-    std::string read(const std::string& rel) const;
-
-private:
-    std::filesystem::path path_;
-};
+using twl_testing::TempDir;
 
 // A well-equipped machine on virtual time whose drive C: is `drive_dir`
-// (another drive D: when `second_dir` is given), with a fresh library bound.
-struct Session {
-    explicit Session(const std::filesystem::path& drive_dir, const std::filesystem::path& second_dir = {});
-    ~Session();
-    pc::Machine machine;
-    twl::Program program;
+// (another drive D: when `second_dir` is given), with a fresh library bound;
+// the library is closed at the end.
+struct Session : twl_testing::Session {
+    explicit Session(const std::filesystem::path& drive_dir, const std::filesystem::path& second_dir = {})
+        : twl_testing::Session(twl_testing::on_drives(drive_dir, second_dir)) {}
+    ~Session() { TWLclose(); }
 };
 
 // Takes an input apart from the front; past its end every value is 0.
@@ -119,7 +104,7 @@ namespace twl_fuzz {
 // set to a pattern with no colour 0, so that a stray write shows. Drive C:
 // is `drive()`.
 void start_on_patterned_layers();
-const TempFolder& drive();
+const TempDir& drive();
 
 // A layer number from one byte: mostly 0..4, sometimes one that does not exist.
 inline int16_t layer_number(Reader& in) {

@@ -26,8 +26,8 @@ namespace {
 // The folders of one input: c/ and d/ are drives C: and D:, outside/ is
 // what no DOS call may touch.
 struct Folders {
-    TempFolder root;
-    fs::path c = root.path() / "c", d = root.path() / "d", outside = root.path() / "outside";
+    TempDir root;
+    fs::path c = root.path / "c", d = root.path / "d", outside = root.path / "outside";
     int fifo = -1;  // our own end of c/PIPE, so that nothing blocks on it
 
     Folders() {
@@ -66,7 +66,7 @@ struct Folders {
         check(names == std::vector<std::string>{"VICTIM.TXT"}, "a file appeared outside the drive folder");
         check(root.read("outside/VICTIM.TXT") == "victim", "the file outside the drive folder changed");
         names.clear();
-        for (const fs::directory_entry& e : fs::directory_iterator(root.path())) names.push_back(e.path().filename());
+        for (const fs::directory_entry& e : fs::directory_iterator(root.path)) names.push_back(e.path().filename());
         std::sort(names.begin(), names.end());
         check(names == std::vector<std::string>{"c", "d", "outside"}, "a file appeared beside the drive folders");
         char byte;

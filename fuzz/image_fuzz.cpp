@@ -11,9 +11,9 @@
 using namespace twl_fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    TempFolder drive;
+    TempDir drive;
     drive.write("PICTURE.IMG", std::string_view(reinterpret_cast<const char*>(data), size));
-    Session session(drive.path());
+    Session session(drive.path);
     static Snapshot before, loaded, now;  // kept between inputs: their storage is not made afresh
     before.take(0);
     // On the heap and exactly 768 bytes, so a write past it is caught.

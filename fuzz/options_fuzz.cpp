@@ -12,9 +12,9 @@ using namespace twl_fuzz;
 namespace {
 
 // The folder "~/" names: data/ and demo.txt.
-const TempFolder& home() {
-    static const TempFolder* folder = [] {
-        auto* f = new TempFolder;
+const TempDir& home() {
+    static const TempDir* folder = [] {
+        auto* f = new TempDir;
         f->write("data/README.TXT", "data");
         f->write("demo.txt", "10 tap Enter\n20 capture\n30 quit\n");
         return f;
@@ -25,20 +25,20 @@ const TempFolder& home() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const TempFolder& folder = home();
+    const TempDir& folder = home();
     std::vector<std::string> args;
     std::string_view rest(reinterpret_cast<const char*>(data), size);
     while (!rest.empty()) {
         size_t end = std::min(rest.find('\0'), rest.size());
         std::string arg(rest.substr(0, end));
-        if (arg.rfind("~/", 0) == 0) arg = folder.path().string() + arg.substr(1);
+        if (arg.rfind("~/", 0) == 0) arg = folder.path.string() + arg.substr(1);
         args.push_back(std::move(arg));
         rest.remove_prefix(std::min(end + 1, rest.size()));
     }
 
     twl_run::Options o;
     try {
-        o = twl_run::parse_options(args, (folder.path() / "data").string());
+        o = twl_run::parse_options(args, (folder.path / "data").string());
     } catch (const std::invalid_argument& e) {
         check(*e.what() != 0, "a bad option without a message");
         return 0;

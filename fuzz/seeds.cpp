@@ -38,8 +38,8 @@ std::string_view bytes_of(const std::array<uint8_t, N>& a) {
 
 // The title picture in the three forms, and a plain one as a small PCX.
 void pictures() {
-    TempFolder drive;
-    Session session(drive.path());
+    TempDir drive;
+    Session session(drive.path);
     TWLinit(4, 0);
     twl_assets::draw_title(1);
     const std::array<uint8_t, 768> palette = twl_assets::title_palette();
@@ -51,8 +51,8 @@ void pictures() {
 }
 
 void blender_map() {
-    TempFolder drive;
-    Session session(drive.path());
+    TempDir drive;
+    Session session(drive.path);
     TWLinit(1, 0);
     TWLinitbmap();
     for (int i = 0; i < 256; ++i) TWLsetbmap(1, int16_t(i), int16_t(255 - i));
@@ -178,9 +178,9 @@ void options() {
 
 // The sound example's WAV files through both loaders, and spoilt ones.
 void sounds() {
-    TempFolder folder;
+    TempDir folder;
     auto wav = [&](const std::vector<uint8_t>& samples) {
-        host::write_wav((folder.path() / "S.WAV").string(), samples.data(), samples.size(), 11025);
+        host::write_wav((folder.path / "S.WAV").string(), samples.data(), samples.size(), 11025);
         return folder.read("S.WAV");
     };
     const std::string bell = wav(twl_assets::bell_sound()), tick = wav(twl_assets::tick_sound());

@@ -84,9 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (raw) offset_high = in.u16(), offset_low = in.u16(), count = in.u16();
     const std::string_view file = in.rest();
 
-    TempFolder drive;
+    TempDir drive;
     if (present) drive.write("SOUND.WAV", file);
-    Session session(drive.path());
+    Session session(drive.path);
     check(TWLinit(kLayers, no_slots ? 0 : kSlots) == 0, "TWLinit failed");
     const int16_t slots = no_slots ? 0 : kSlots;
     const int blocks = kLayers + slots;

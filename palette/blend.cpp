@@ -77,7 +77,8 @@ TWL_TARGET_SSE41 void blend_rows_sse41(uint8_t* dst, size_t dst_pitch, const uin
 
 }  // namespace
 
-const BlendRows kBlendKernels[2] = {host_has_sse41() ? blend_rows_sse41<false> : blend_rows_plain<false>,
-                                    host_has_sse41() ? blend_rows_sse41<true> : blend_rows_plain<true>};
+const BlendRows kBlendKernels[2] = {
+    pick_kernel<BlendRows>({{Isa::plain, blend_rows_plain<false>}, {Isa::sse41, blend_rows_sse41<false>}}),
+    pick_kernel<BlendRows>({{Isa::plain, blend_rows_plain<true>}, {Isa::sse41, blend_rows_sse41<true>}})};
 
 }  // namespace twl

@@ -14,6 +14,19 @@ Nanos Clock::host_now() const {
     return std::chrono::duration_cast<Nanos>(std::chrono::steady_clock::now() - start_);
 }
 
+void Clock::hold() {
+    if (virtual_ || held_) return;
+    held_at_ = host_now();
+    held_ = true;
+}
+
+void Clock::release() {
+    if (!held_) return;
+    held_ = false;
+    // Machine time goes on from where it stood.
+    start_ += host_now() - held_at_;
+}
+
 void Clock::wait_until(Nanos t) {
     if (virtual_) {
         if (t > now_) now_ = t;

@@ -29,7 +29,7 @@ public:
     explicit Clock(bool virtual_time);
 
     bool is_virtual() const { return virtual_; }
-    Nanos now() const { return virtual_ ? now_ : host_now(); }
+    Nanos now() const { return virtual_ ? now_ : held_ ? held_at_ : host_now(); }
     // Charges the cost of one bus access or service call.
     void charge(Nanos cost) {
         if (virtual_) now_ += cost;
@@ -37,12 +37,20 @@ public:
     // Blocks (real) or jumps (virtual) until `t`; never goes backwards.
     void wait_until(Nanos t);
 
+    // Stands real time still from hold() to release(), as if the machine had
+    // been switched off in between (a debugger's pause); virtual time only
+    // moves by itself anyway.
+    void hold();
+    void release();
+
 private:
     Nanos host_now() const;
 
     bool virtual_;
     Nanos now_{0};
     std::chrono::steady_clock::time_point start_;
+    bool held_ = false;
+    Nanos held_at_{0};
 };
 
 }  // namespace pc

@@ -60,6 +60,12 @@ uint8_t* Ems::page(uint16_t handle, uint16_t logical) {
     return h->storage.get() + size_t(logical) * kPageSize;
 }
 
+std::vector<int> Ems::handle_pages() const {
+    std::vector<int> pages;
+    for (const Handle& h : handles_) pages.push_back(h.used ? int(h.pages) : -1);
+    return pages;
+}
+
 void Ems::apply(uint8_t phys, Mapping map) {
     mapping_[phys] = map;
     m_->memory().map_frame_page(phys, page(map.handle, map.logical));

@@ -63,6 +63,21 @@ public:
     bool present() const { return cfg_.present; }
     // Host storage of a handle's logical page, for tests; nullptr if none.
     uint8_t* page(uint16_t handle, uint16_t logical);
+    const uint8_t* page(uint16_t handle, uint16_t logical) const {
+        return const_cast<Ems*>(this)->page(handle, logical);
+    }
+
+    // What the manager holds, as a status display shows it.
+    uint16_t total_pages() const { return cfg_.total_pages; }
+    uint16_t free_pages() const { return free_pages_; }
+    // Pages of each handle in use, index = handle number (0 the system's);
+    // an unused handle number holds -1.
+    std::vector<int> handle_pages() const;
+    struct FrameMapping {
+        uint16_t handle = 0xFFFF;   // FFFFh: nothing mapped
+        uint16_t logical = 0xFFFF;
+    };
+    FrameMapping mapped(int phys) const { return {mapping_[phys].handle, mapping_[phys].logical}; }
 
     struct Counters {
         unsigned map_requests = 0;

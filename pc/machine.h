@@ -20,6 +20,7 @@
 #include "pc/clock.h"
 #include "pc/cpu.h"
 #include "pc/device.h"
+#include "pc/directory.h"
 #include "pc/disk.h"
 #include "pc/dma.h"
 #include "pc/dos.h"
@@ -83,6 +84,17 @@ public:
     // Sound: the DMA controller and the sound card.
     Dma& dma() { return dma_; }
     SoundBlaster& sound_blaster() { return sound_blaster_; }
+    // Read-only access for views of the machine (pc/machine_view.h).
+    const Memory& memory() const { return memory_; }
+    const Clock& clock() const { return clock_; }
+    const Ems& ems() const { return ems_; }
+    const Vga& vga() const { return vga_; }
+    const Bios& bios() const { return bios_; }
+    const Mouse& mouse() const { return mouse_; }
+    const SoundBlaster& sound_blaster() const { return sound_blaster_; }
+    // What the running program published about its memory.
+    Directory& directory() { return directory_; }
+    const Directory& directory() const { return directory_; }
 
     // Port I/O: one bus access each.
     uint8_t in(uint16_t port) {
@@ -171,6 +183,7 @@ private:
     Dma dma_;
     SoundBlaster sound_blaster_;
 
+    Directory directory_;
     std::vector<Device*> devices_;
     std::unordered_map<uint32_t, Code> code_;
     FrontEnd* front_end_ = nullptr;

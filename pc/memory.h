@@ -49,6 +49,7 @@ public:
         if (rel < 4 * kPageSize) return frame_[rel / kPageSize] + rel % kPageSize;
         return ram_.get() + addr;
     }
+    const uint8_t* linear(uint32_t addr) const { return const_cast<Memory*>(this)->linear(addr); }
     uint8_t* at(uint16_t seg, uint16_t off) { return linear(uint32_t(seg) * 16u + off); }
     uint8_t* at(FarAddr a) { return at(a.seg, a.off); }
 

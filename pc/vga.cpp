@@ -78,6 +78,16 @@ uint8_t Vga::read_status() {
         if (now == edge) m_->present_due_frames();
     }
     uint8_t v = in_retrace(now) ? 0x09 : 0x00;
+    if (v & ~last_status_ & 8) {
+        const uint64_t frame = frame_number(now);
+        if (seen_.count) {
+            seen_.frame_time = now - seen_.last_time;
+            if (frame > seen_.last_frame + 1) seen_.missed += frame - seen_.last_frame - 1;
+        }
+        ++seen_.count;
+        seen_.last_frame = frame;
+        seen_.last_time = now;
+    }
     last_status_access_ = access;
     last_status_time_ = now;
     last_status_ = v;

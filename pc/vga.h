@@ -38,6 +38,18 @@ public:
 
     unsigned status_reads() const { return status_reads_; }
 
+    // The retraces the program saw begin (a read of 3DAh with bit 3 set after
+    // one with it clear): how many, the time between the last two, and how
+    // many retraces began unseen between seen ones.
+    struct RetracesSeen {
+        uint64_t count = 0;
+        uint64_t last_frame = 0;
+        Nanos last_time{0};
+        Nanos frame_time{0};
+        uint64_t missed = 0;
+    };
+    const RetracesSeen& retraces_seen() const { return seen_; }
+
 private:
     uint8_t read_status();
     uint8_t read_data();
@@ -53,6 +65,7 @@ private:
     Nanos last_status_time_{0};
     uint8_t last_status_ = 0;
     unsigned status_reads_ = 0;
+    RetracesSeen seen_;
 };
 
 }  // namespace pc

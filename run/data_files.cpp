@@ -27,18 +27,31 @@ std::set<std::string> file_names(const fs::path& folder) {
 
 }  // namespace
 
+fs::path installed_data_folder(const fs::path& program_path, const std::string& installed) {
+    fs::path relative = installed.empty() ? fs::path("..") / "share" / program_path.filename() / "data" : fs::path(installed);
+    return (program_path.parent_path() / relative).lexically_normal();
+}
+
 std::vector<fs::path> data_search_path(const fs::path& program_path, const std::string& installed) {
     fs::path dir = program_path.parent_path();
     std::vector<fs::path> folders;
     if (!dir.empty()) {
         folders.push_back(dir / "data");
         folders.push_back(dir);
-        if (!installed.empty()) folders.push_back((dir / installed).lexically_normal());
+        folders.push_back(installed_data_folder(program_path, installed));
     }
     std::error_code ec;
     fs::path here = fs::current_path(ec);
     folders.push_back(ec ? fs::path(".") : here);
     return folders;
+}
+
+fs::path default_data_folder(const fs::path& program_path, const std::string& installed) {
+    if (program_path.parent_path().empty()) return ".";
+    std::error_code ec;
+    for (const fs::path& folder : {program_path.parent_path() / "data", installed_data_folder(program_path, installed)})
+        if (fs::is_directory(folder, ec)) return folder;
+    return ".";
 }
 
 DataChoice choose_data_folder(const std::vector<fs::path>& folders, const std::vector<std::string>& files) {

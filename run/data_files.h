@@ -6,10 +6,18 @@
 
 namespace twl_run {
 
+// The installed data folder of a program: `installed` relative to the
+// program's folder, or when that is empty `../share/NAME/data`, NAME being
+// the program file's name (PREFIX/share/game/data for PREFIX/bin/game).
+std::filesystem::path installed_data_folder(const std::filesystem::path& program_path, const std::string& installed);
+
 // Where data files are looked for, in order: `data` beside the program, the
-// program's own folder, the installed data folder (`installed` relative to the
-// program's folder, skipped when empty), the current directory.
+// program's own folder, the installed data folder, the current directory.
 std::vector<std::filesystem::path> data_search_path(const std::filesystem::path& program_path, const std::string& installed);
+
+// Drive C: of a program that names no data files: `data` beside it, else its
+// installed data folder, the first that exists; else the current directory.
+std::filesystem::path default_data_folder(const std::filesystem::path& program_path, const std::string& installed);
 
 struct DataChoice {
     std::filesystem::path folder;       // the first holding every file, else the one holding most

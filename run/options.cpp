@@ -24,6 +24,7 @@ std::string usage(const std::string& name) {
     "  --record FILE.gif     headless: record every frame as an animated GIF\n"
     "  --record-every N      headless: record only every N-th frame (2 suits web browsers)\n"
     "  --capture-last FILE   headless: save the last frame as a PNG\n"
+    "  --inspect N:FILE.png  headless: save the machine view at frame N as a PNG\n"
     "  --audio FILE          headless: write what the sound card played to FILE (WAV)\n"
     "  --capture-dir DIR     where captures, text dumps and screenshots go (default .)\n"
     "  --square-pixels       window: square pixels instead of the 4:3 picture\n"
@@ -37,7 +38,7 @@ std::string usage(const std::string& name) {
     "  --cpu 8086|286|386    processor (default 386)\n"
     "  --no-mouse            no mouse driver\n"
     "  --joysticks N         sticks on the game port, 0 to 2 (default 2)\n"
-    "  --data DIR            host folder of drive C: (default: the demo's data folder)\n"
+    "  --data DIR            host folder of drive C: (default: the program's data folder)\n"
     "  --no-sound            no sound card\n"
     "  --sb-base HEX         the sound card's base port (default 220)\n"
     "  --sb-irq N            its IRQ, 0..7 (default 7)\n"
@@ -94,6 +95,20 @@ uint16_t hex_port(const std::string& option, const std::string& text) {
     return uint16_t(v);
 }
 
+// "120:view.png" -> the script line "120 inspect "view.png"".
+std::string inspect_event(const std::string& text) {
+    const size_t colon = text.find(':');
+    if (colon == text.npos || colon + 1 == text.size()) bad("--inspect needs FRAME:FILE.png, not '" + text + "'");
+    const uint64_t frame = number("--inspect", text.substr(0, colon), UINT64_MAX);
+    std::string line = std::to_string(frame) + " inspect \"";
+    for (char c : text.substr(colon + 1)) {
+        if (c == '\n' || c == '\r') bad("--inspect takes a file name without line breaks");
+        if (c == '"' || c == '\\') line += '\\';
+        line += c;
+    }
+    return line + "\"\n";
+}
+
 // "3.02" -> 0302h.
 uint16_t dsp_version(const std::string& option, const std::string& text) {
     size_t dot = text.find('.');
@@ -121,6 +136,7 @@ Options parse_options(const std::vector<std::string>& args, const std::string& d
     bool frames_given = false, headless_only = false;
     std::string data_dir;
     bool blaster_given = false;
+    std::string inspections;  // script lines of --inspect, after the script
     for (size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i], value;
         bool has_value = false;
@@ -152,6 +168,7 @@ Options parse_options(const std::vector<std::string>& args, const std::string& d
         else if (name == "--record") o.record_gif = arg(), headless_only = true;
         else if (name == "--record-every") o.record_every = std::max<uint64_t>(number(name, arg(), 1000), 1), headless_only = true;
         else if (name == "--capture-last") o.capture_last = arg(), headless_only = true;
+        else if (name == "--inspect") inspections += inspect_event(arg()), headless_only = true;
         else if (name == "--capture-dir") o.capture_dir = arg();
         else if (name == "--square-pixels") flag(), o.square_pixels = true;
         else if (name == "--fullscreen") flag(), o.fullscreen = true;
@@ -177,8 +194,9 @@ Options parse_options(const std::vector<std::string>& args, const std::string& d
     }
     if (o.help) return o;
     if (headless_only && !o.headless)
-        bad("--script, --script-text, --frames, --hashes, --hashes-fnv1a, --record, --record-every, --capture-last and --audio need "
-            "--headless");
+        bad("--script, --script-text, --frames, --hashes, --hashes-fnv1a, --record, --record-every, --capture-last, "
+            "--inspect and --audio need --headless");
+    if (!inspections.empty()) o.script += "\n" + inspections;
     if (o.headless && !o.record_script.empty()) bad("--record-script records a session in the window, not --headless");
     if (!blaster_given && o.machine.sound.present) o.machine.dos.environment["BLASTER"] = blaster_for(o.machine.sound);
     if (o.headless && !frames_given) o.frames = kDefaultHeadlessFrames;
@@ -190,14 +208,6 @@ Options parse_options(const std::vector<std::string>& args, const std::string& d
     o.machine.disk.drives.at(0).host_dir = data_dir;
     o.machine.virtual_time = o.headless;
     return o;
-}
-
-std::string default_data_dir(const std::string& program_path) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::path beside = fs::path(program_path).parent_path() / "data";
-    if (!program_path.empty() && fs::is_directory(beside, ec)) return beside.string();
-    return ".";
 }
 
 }  // namespace twl_run

@@ -37,10 +37,6 @@ inline constexpr uint64_t kDefaultHeadlessFrames = 42'000;
 // `default_data_dir` is used when no --data is given.
 Options parse_options(const std::vector<std::string>& args, const std::string& default_data_dir);
 
-// The data folder when none is given: `data` beside the program when there
-// is one (a build tree with the demo's data files), else the current directory.
-std::string default_data_dir(const std::string& program_path);
-
 // The usage text, for a program called `name`.
 std::string usage(const std::string& name);
 

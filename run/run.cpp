@@ -43,14 +43,15 @@ struct Run {
     void fail(const std::string& what) const { std::fprintf(stderr, "%s: %s\n", name.c_str(), what.c_str()); }
 
     // Runs the program on `machine` until it ends or the machine is switched
-    // off; `after` (if any) runs when the program has ended by itself.
-    // Returns the program's result, 0 when the machine was switched off first.
-    int on(pc::Machine& machine, const std::function<void()>& after = {}) const {
+    // off; `after` (if any) runs with its result when the program has ended
+    // by itself. Returns the program's result, 0 when the machine was
+    // switched off first.
+    int on(pc::Machine& machine, const std::function<void(int)>& after = {}) const {
         twl::Program prog(machine);
         int status = 0;
         try {
             status = program();
-            if (after) after();
+            if (after) after(status);
         } catch (const pc::PowerOff&) {
         }
         return status;
@@ -141,16 +142,18 @@ struct Run {
         }
         pc::Machine machine(o.machine);
         machine.set_front_end(window.get());
-        return on(machine, [&] {
-            // Keep the last screen (the messages of a failed start, say) until
-            // the user closes the window or presses a key.
+        return on(machine, [&](int status) {
+            // A program that ended well closes its window at once; one that
+            // failed keeps its last screen (the messages of a failed start,
+            // say) until the user closes the window or presses a key.
+            if (status == 0) return;
             window->program_ended();
             for (;;) machine.idle();
         });
 #elif TWL_WITH_WEB
         // The page's canvas; the program ends with the page, its last screen
         // stays shown.
-        host::WebFrontEnd page;
+        host::WebFrontEnd page(title);
         pc::MachineConfig cfg = options.machine;
         pc::Machine machine(cfg);
         machine.set_front_end(&page);
@@ -171,7 +174,7 @@ int twl::run(const std::function<int()>& program, std::string_view title, int ar
     std::string path = program_path(argc > 0 ? argv[0] : nullptr);
     Run run{program, title.empty() ? "Tarnwell" : std::string(title), std::filesystem::path(path).filename().string(), {}};
     std::vector<std::filesystem::path> search = data_search_path(path, setup.installed_data);
-    DataChoice data = setup.data_files.empty() ? DataChoice{default_data_dir(path), {}}
+    DataChoice data = setup.data_files.empty() ? DataChoice{default_data_folder(path, setup.installed_data), {}}
                                                : choose_data_folder(search, setup.data_files);
     try {
         run.options = parse_options(std::vector<std::string>(argv + (argc > 0), argv + argc), data.folder.string());

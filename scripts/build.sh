@@ -20,7 +20,7 @@ set -eu
 
 cd "$(dirname "$0")/.."
 
-jobs=2
+jobs=$(nproc 2>/dev/null || echo 2)
 base_packages="cmake ninja-build g++ libsdl2-dev libgtest-dev libbenchmark-dev libpng-dev libgif-dev pkgconf"
 test_packages="xvfb xdotool imagemagick sox liballegro4-dev"
 web_packages="emscripten nodejs"
@@ -53,11 +53,14 @@ need_packages() {
     fi
 }
 
-# Configures and builds everything (library, program, tests, benchmarks) in $1.
+# Configures build folder $1 with the options that follow and builds
+# everything there (library, programs, tests, benchmarks), or with
+# targets="..." set only those targets.
 build() {
     dir=$1
     shift
-    cmake -S . -B "$dir" -G Ninja "$@" && cmake --build "$dir" -j "$jobs"
+    # shellcheck disable=SC2086
+    cmake -S . -B "$dir" -G Ninja "$@" && cmake --build "$dir" -j "$jobs" ${targets:+--target $targets}
 }
 
 run_tests() {
@@ -129,7 +132,7 @@ mode=${1:-}
 case "$mode" in
     demo)
         need_packages $base_packages
-        build build
+        targets=twldemo2 build build
         exec build/twldemo2 "$@"
         ;;
     test)
@@ -147,9 +150,7 @@ case "$mode" in
         ;;
     web)
         need_packages $base_packages $web_packages
-        build build
-        export NODE_PATH=/usr/share/nodejs
-        emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release -DTWL_WEB_DATA_DIR="$PWD/build/data"
+        emcmake cmake -S . -B build-web -G Ninja
         cmake --build build-web -j "$jobs"
         echo "build.sh: serve it with: python3 -m http.server -d build-web/web 8000  (then open http://localhost:8000/)"
         ;;

@@ -1,19 +1,19 @@
 #!/bin/sh
 # The browser build against the native one: the same frames in node as in the
 # native headless run, and the page in Chromium answering a key with the
-# same screen as the native program.
+# same screen as the native program; then a program of one's own built from
+# the installed browser package, in node and in Chromium.
 #
 #   scripts/web_test.sh NATIVE_BUILD_DIR
 set -eu
 cd "$(dirname "$0")/.."
 native=$(cd "${1:-build}" && pwd)
 web=build-web
-jobs=${JOBS:-2}
-export NODE_PATH=/usr/share/nodejs
+jobs=${JOBS:-$(nproc)}
 
-emcmake cmake -S . -B "$web" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTWL_WEB_DATA_DIR="$native/data" \
-    -DCMAKE_CROSSCOMPILING_EMULATOR=node >/dev/null
-cmake --build "$web" -j "$jobs"
+# As a user builds it: no settings, nothing in the environment.
+env -u NODE_PATH emcmake cmake -S . -B "$web" -G Ninja >/dev/null
+env -u NODE_PATH cmake --build "$web" -j "$jobs" --target all twldemo2-node
 
 tmp=$(mktemp -d)
 server=
@@ -51,13 +51,14 @@ done <<'SCRIPTS'
 430 tap Enter; 460 tap Enter; 560 tap Enter; 620 tap Enter; 680 tap Enter; 740 tap Enter; 900 tap Down; 903 tap Down; 906 tap Down; 909 tap Down; 912 tap Enter; 1500 tap Esc; 1600 quit
 SCRIPTS
 
-# 2. The page in Chromium on virtual time: Down pressed at the menu moves the
-# bar to the second entry, pixel for pixel as the native program shows it.
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-python3 -m http.server -d "$web/web" --bind 127.0.0.1 "$port" >/dev/null 2>&1 &
-server=$!
-# Up to a minute for the server to answer (a busy machine starts it late).
-python3 - "$port" <<'PY' || fail "the web server did not start"
+# Serves folder $1 on a free port of the loopback; sets server and port.
+serve() {
+    [ -n "$server" ] && kill "$server" 2>/dev/null
+    port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+    python3 -m http.server -d "$1" --bind 127.0.0.1 "$port" >/dev/null 2>&1 &
+    server=$!
+    # Up to a minute for the server to answer (a busy machine starts it late).
+    python3 - "$port" <<'PY' || fail "the web server did not start"
 import socket, sys, time
 for _ in range(600):
     try:
@@ -67,20 +68,80 @@ for _ in range(600):
         time.sleep(0.1)
 sys.exit(1)
 PY
+}
+
+# Loads page $1 (with its query) in Chromium on virtual time with profile
+# folder $2 and writes the page as it then is to $3; its screen (a test
+# plan's "shot") goes to $3.png when it shows one.
 sandbox=
 [ "$(id -u)" -eq 0 ] && sandbox=--no-sandbox
-chromium --headless --disable-gpu --disable-quic --no-first-run --disable-background-networking \
-    --disable-component-update --disable-sync $sandbox --user-data-dir="$tmp/profile" --virtual-time-budget=15000 \
-    --dump-dom "http://127.0.0.1:$port/index.html?test=450%20down%20ArrowDown;455%20up%20ArrowDown;520%20shot" \
-    >"$tmp/page.html" 2>/dev/null || fail "chromium did not load the page"
-python3 - "$tmp/page.html" "$tmp/page.png" <<'PY' || fail "the page showed no screen"
+load_page() {
+    chromium --headless --disable-gpu --disable-quic --no-first-run --disable-background-networking \
+        --disable-component-update --disable-sync $sandbox --user-data-dir="$2" --virtual-time-budget=15000 \
+        --dump-dom "http://127.0.0.1:$port/$1" >"$3" 2>/dev/null || fail "chromium did not load $1"
+    python3 - "$3" "$3.png" <<'PY'
 import base64, re, sys
 m = re.search(r'data:image/png;base64,([A-Za-z0-9+/=]+)', open(sys.argv[1]).read())
-if not m: sys.exit(1)
-open(sys.argv[2], 'wb').write(base64.b64decode(m.group(1)))
+if m: open(sys.argv[2], 'wb').write(base64.b64decode(m.group(1)))
 PY
+}
+
+# Fails unless pictures $1 and $2 are the same, pixel for pixel; $3 says what.
+same_pixels() {
+    [ -s "$1" ] || fail "$3: the page showed no screen"
+    differing=$(compare -metric AE "$1" "$2" null: 2>&1 || true)
+    [ "$differing" = 0 ] || fail "$3: the page's screen differs from the native one in $differing pixels"
+}
+
+# The lines the program printed in page $1 (kept by a test run).
+printed() {
+    python3 -c 'import html, re, sys
+m = re.search(r"<pre id=\"out\">(.*?)</pre>", open(sys.argv[1]).read(), re.S)
+print(html.unescape(m.group(1)) if m else "", end="")' "$1"
+}
+
+# 2. The page in Chromium on virtual time: Down pressed at the menu moves the
+# bar to the second entry, pixel for pixel as the native program shows it.
+serve "$web/web"
+load_page "index.html?test=450%20down%20ArrowDown;455%20up%20ArrowDown;520%20shot" "$tmp/profile" "$tmp/page.html"
 "$native/twldemo2" --headless --script-text "450 press Down; 455 release Down; 520 capture native.png; 521 quit" \
     --data "$native/data" --capture-dir "$tmp" >/dev/null
-differing=$(compare -metric AE "$tmp/page.png" "$tmp/native.png" null: 2>&1 || true)
-[ "$differing" = 0 ] || fail "the page's screen differs from the native one in $differing pixels"
+same_pixels "$tmp/page.html.png" "$tmp/native.png" "the demo's menu"
 echo "web_test: Chromium shows the menu after the key, the same pixels as native"
+
+# 3. A user's own program (tests/own_game) built outside the tree against the
+# installed browser build, with nothing in the environment, and natively
+# against the installed native build: the same frames in node as natively,
+# its page titled with its name and showing the same screen, and what it
+# wrote on drive C: in one page load read back in the next.
+cmake --install "$web" --prefix "$tmp/web-prefix" >/dev/null
+cmake --install "$native" --prefix "$tmp/native-prefix" >/dev/null
+game=$tmp/own_game
+cp -r tests/own_game "$game"
+mkdir "$game/data"
+cp "$native/data/twl.bmp" "$game/data/"
+env -u NODE_PATH emcmake cmake -S "$game" -B "$game/web" -G Ninja -DCMAKE_FIND_ROOT_PATH="$tmp/web-prefix" \
+    >"$tmp/game-web.log" 2>&1 || { cat "$tmp/game-web.log"; fail "configuring the program for the browser"; }
+env -u NODE_PATH cmake --build "$game/web" --target all own_game-node >>"$tmp/game-web.log" 2>&1 ||
+    { tail -30 "$tmp/game-web.log"; fail "building the program's page"; }
+cmake -S "$game" -B "$game/native" -G Ninja -DCMAKE_PREFIX_PATH="$tmp/native-prefix" >"$tmp/game.log" 2>&1 &&
+    cmake --build "$game/native" >>"$tmp/game.log" 2>&1 || { tail -30 "$tmp/game.log"; fail "building the program natively"; }
+for run in native node; do
+    cp -r "$game/data" "$tmp/drive-$run"
+done
+"$game/native/own_game" --headless --frames 40 --data "$tmp/drive-native" --hashes "$tmp/game-native.txt" \
+    --script-text "10 capture game.png" --capture-dir "$tmp" >/dev/null
+node --no-experimental-fetch "$game/web/own_game-node.js" --headless --frames 40 --data "$tmp/drive-node" \
+    --hashes "$tmp/game-node.txt" >/dev/null
+cmp -s "$tmp/game-native.txt" "$tmp/game-node.txt" || fail "the program's frame hashes in node differ from the native ones"
+echo "web_test: the program built from the installed package: $(wc -l <"$tmp/game-node.txt") frames in node, the same hashes as native"
+serve "$game/web/web"
+load_page "index.html?test=10%20shot" "$tmp/game-profile" "$tmp/game1.html"
+grep -q '<title>Own game</title>' "$tmp/game1.html" || fail "the page's title is not the program's name"
+same_pixels "$tmp/game1.html.png" "$tmp/game.png" "the program's page"
+[ "$(printed "$tmp/game1.html")" = "$(printf 'picture 0\nmark written')" ] ||
+    fail "the first load did not write its mark on drive C: ($(printed "$tmp/game1.html"))"
+load_page "index.html?test=" "$tmp/game-profile" "$tmp/game2.html"
+[ "$(printed "$tmp/game2.html")" = "$(printf 'picture 0\nmark read')" ] ||
+    fail "the reload did not read back what the first load wrote on drive C: ($(printed "$tmp/game2.html"))"
+echo "web_test: its page shows its name and screen, and keeps drive C: across a reload"

@@ -44,15 +44,13 @@ TWL_TARGET_SSE41 void sample_short(const uint8_t* src, unsigned w, const uint8_t
     }
 }
 
-const bool kHaveSse41 = host_has_sse41();
-
 // Each source row is sampled once into a row buffer, then every output row
-// showing it is put from there.
-template <bool Opaque>
+// showing it is put from there; with Shuffle, short rows by sample_short.
+template <bool Opaque, bool Shuffle>
 void put_scaled(uint8_t* dst, const ScaledRows& s) {
     alignas(16) uint8_t row[kLayerWidth + 16];
     alignas(16) uint8_t picks[kLayerWidth + 16] = {};
-    const bool short_rows = kHaveSse41 && s.w <= 32;
+    const bool short_rows = Shuffle && s.w <= 32;
     if (short_rows)
         for (size_t i = 0; i < s.n; ++i) picks[i] = uint8_t(s.column[i]);
     unsigned sampled = ~0u;  // source row now in `row`; a row repeats when the sprite grows
@@ -69,6 +67,16 @@ void put_scaled(uint8_t* dst, const ScaledRows& s) {
         else copy_transparent(dst, row, s.n);
     }
 }
+
+template <bool Shuffle>
+void put_scaled_in_mode(bool opaque, uint8_t* dst, const ScaledRows& s) {
+    if (opaque) put_scaled<true, Shuffle>(dst, s);
+    else put_scaled<false, Shuffle>(dst, s);
+}
+
+using ScaledPut = void (*)(bool, uint8_t*, const ScaledRows&);
+const ScaledPut put_scaled_here =
+    pick_kernel<ScaledPut>({{Isa::plain, put_scaled_in_mode<false>}, {Isa::sse41, put_scaled_in_mode<true>}});
 
 }  // namespace
 
@@ -87,6 +95,5 @@ void TWLsput(int16_t layer, int16_t x, int16_t y, const uint8_t* buffer, int16_t
     for (unsigned i = 0, sum = unsigned(v.c0) * xstep; i < n; ++i, sum += xstep) column[i] = uint16_t(sum >> 7);
     const ScaledRows rows{buffer + 4, w, ystep, v.r0, v.r1, n, column};
     uint8_t* dst = pixels + (y + v.r0) * kLayerWidth + (x + v.c0);
-    if (state().put_mode != 0) put_scaled<true>(dst, rows);
-    else put_scaled<false>(dst, rows);
+    put_scaled_here(state().put_mode != 0, dst, rows);
 }

@@ -172,12 +172,14 @@ void put_turned_any(bool opaque, uint8_t* pixels, int x, int y, const uint8_t* b
     put_turned_in_mode(opaque, pixels, x, y, buffer, v, kc, ks);
 }
 
-const auto put_turned_here = []() {
+using TurnedPut = void (*)(bool, uint8_t*, int, int, const uint8_t*, const Visible&, uint32_t, uint32_t);
+const TurnedPut put_turned_here = pick_kernel<TurnedPut>({
+    {Isa::plain, put_turned_any},
+    {Isa::sse41, put_turned_sse41},
 #if TWL_X86
-    if (host_has_avx2()) return put_turned_avx2;
+    {Isa::avx2, put_turned_avx2},
 #endif
-    return host_has_sse41() ? put_turned_sse41 : put_turned_any;
-}();
+});
 
 }  // namespace
 

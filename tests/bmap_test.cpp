@@ -22,7 +22,7 @@ struct BmapTest : MachineTest {
     }
     uint8_t* layer(int16_t l) { return twl::resolve_layer(l); }
     uint8_t* map() { return mem().at(st().bmap_seg, 0); }
-    TempDir tmp;
+    twl_testing::TempDir tmp;
     std::string root;
 };
 

@@ -1,6 +1,9 @@
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "core/cpu_features.h"
 #include "core/pixels.h"
 #include "core/reserve.h"
 #include "core/resolver.h"
@@ -339,3 +342,30 @@ TEST_F(MachineTest, WaitZeroMeans65536Retraces) {
 }
 
 }  // namespace
+
+// ---- kernel levels ----
+
+// The level TWL_KERNELS names is the one kernels run at, unless the
+// processor lacks it; ctest runs the kernel tests once with each.
+TEST(KernelLevel, FollowsTheEnvironment) {
+    const char* forced = std::getenv("TWL_KERNELS");
+    if (!forced) GTEST_SKIP() << "TWL_KERNELS is not set";
+    const std::string name = forced;
+    const twl::Isa want = name == "plain"    ? twl::Isa::plain
+                          : name == "sse2"   ? twl::Isa::sse2
+                          : name == "sse4.1" ? twl::Isa::sse41
+                          : name == "avx2"   ? twl::Isa::avx2
+                                             : (ADD_FAILURE() << "unknown level " << name, twl::host_isa());
+    EXPECT_EQ(twl::kernel_isa(), std::min(want, twl::host_isa()));
+}
+
+// The variant of the highest level not above the running one, else the
+// lowest variant; in whatever order they are listed.
+TEST(KernelLevel, PicksTheHighestVariantNotAboveIt) {
+    using twl::Isa;
+    const int level = int(twl::kernel_isa());  // plain, sse2, sse41, avx2
+    const int all[4] = {0, 1, 1, 3}, no_plain[4] = {2, 2, 2, 3}, reversed[4] = {0, 0, 2, 2};
+    EXPECT_EQ(twl::pick_kernel<int>({{Isa::plain, 0}, {Isa::sse2, 1}, {Isa::avx2, 3}}), all[level]);
+    EXPECT_EQ(twl::pick_kernel<int>({{Isa::sse41, 2}, {Isa::avx2, 3}}), no_plain[level]);
+    EXPECT_EQ(twl::pick_kernel<int>({{Isa::sse41, 2}, {Isa::plain, 0}}), reversed[level]);
+}

@@ -39,7 +39,7 @@ Result run_demo(const std::string& args, const std::string& cwd = "") {
 }
 
 struct DemoRun : ::testing::Test {
-    TempDir tmp;
+    twl_testing::TempDir tmp;
     const fs::path& dir = tmp.path;
     std::string headless(const std::string& more) { return "--headless --capture-dir '" + dir.string() + "' " + more; }
 };

@@ -59,7 +59,7 @@ struct DiskTest : ::testing::Test {
         return out;
     }
 
-    TempDir tmp;
+    twl_testing::TempDir tmp;
     std::string root;
     pc::MachineConfig cfg;
     std::unique_ptr<pc::Machine> machine;

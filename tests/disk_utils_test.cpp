@@ -24,7 +24,7 @@ struct DiskUtilsTest : MachineTest {
         return cfg;
     }
     pc::Disk& disk() { return machine->disk(); }
-    TempDir tmp;
+    twl_testing::TempDir tmp;
 };
 
 TEST_F(DiskUtilsTest, AFileAmongDirectoriesEndsTheListing) {

@@ -136,7 +136,7 @@ TEST(Script, WrittenSessionsReadBack) {
     EXPECT_EQ(host::key_name({0x48, false}), "Kp8");
     EXPECT_EQ(host::key_name({0x5B, true}), "0xE05B");
 
-    TempDir dir;
+    twl_testing::TempDir dir;
     const fs::path file = dir.path / "session.txt";
     {
         host::ScriptWriter out(file.string());
@@ -280,7 +280,7 @@ TEST_F(HeadlessTest, QuitAndFrameLimitSwitchTheMachineOff) {
 // ---- captures and text dumps ----
 
 TEST_F(HeadlessTest, GraphicsCaptureGoesThroughTheDac) {
-    TempDir dir;
+    twl_testing::TempDir dir;
     attach("2 capture shot.png\n3 capture\n4 quit\n", {dir.path.string(), 0});
     TWLinitvga();
     uint8_t* vga = machine->memory().at(pc::kVgaSeg, 0);
@@ -304,7 +304,7 @@ TEST_F(HeadlessTest, GraphicsCaptureGoesThroughTheDac) {
 }
 
 TEST_F(HeadlessTest, TextCaptureDrawsTheRomFontInDacColours) {
-    TempDir dir;
+    twl_testing::TempDir dir;
     attach("1 capture text.png\n2 quit\n", {dir.path.string(), 0});
     uint8_t* text = machine->memory().at(pc::kTextSeg, 0);
     const int col = 79, row = 24;
@@ -327,7 +327,7 @@ TEST_F(HeadlessTest, TextCaptureDrawsTheRomFontInDacColours) {
 }
 
 TEST_F(HeadlessTest, TextCaptureDrawsCharactersOfTheUpperHalf) {
-    TempDir dir;
+    twl_testing::TempDir dir;
     attach("1 capture text.png\n2 quit\n", {dir.path.string(), 0});
     // A double-lined box corner, its edges, a full block and e acute, in
     // cells 0-4 of row 3, white on black.
@@ -354,7 +354,7 @@ TEST_F(HeadlessTest, TextCaptureDrawsCharactersOfTheUpperHalf) {
 }
 
 TEST_F(HeadlessTest, TextDumpShowsPrintedLines) {
-    TempDir dir;
+    twl_testing::TempDir dir;
     attach("3 text screen.txt\n4 text\n5 quit\n", {dir.path.string(), 0});
     machine->bios().print("Hello there   ");
     machine->bios().print("second line");
@@ -380,7 +380,7 @@ TEST_F(HeadlessTest, WithoutAFolderCapturesStayInMemory) {
 }
 
 TEST_F(HeadlessTest, UnwritableCaptureIsReported) {
-    TempDir dir;
+    twl_testing::TempDir dir;
     attach("1 capture no/such/dir/shot.png\n2 quit\n", {dir.path.string(), 0});
     run_until_off();
     ASSERT_EQ(screen->errors().size(), 1u);
@@ -492,7 +492,7 @@ TEST_F(HeadlessTest, TextModeHashFollowsTheCharacters) {
 }
 
 TEST_F(HeadlessTest, HashFileListsEveryFrame) {
-    TempDir dir;
+    twl_testing::TempDir dir;
     attach("", {.max_frames = 4, .hash = host::FrameHash::word});
     run_until_off();
     const std::string file = (dir.path / "hashes.txt").string();
@@ -577,7 +577,7 @@ std::string played_wav(const fs::path& dir, int frames) {
 }
 
 TEST(HeadlessAudio, WavHoldsEveryByteTheCardPlayedAndIsTheSameEachRun) {
-    TempDir dir;
+    twl_testing::TempDir dir;
     std::string wav = played_wav(dir.path, 70);
     ASSERT_GT(wav.size(), 44u + 7000);
     EXPECT_EQ(wav.substr(0, 4), "RIFF");

@@ -14,7 +14,6 @@
 #include "core/resolver.h"
 #include "fixture.h"
 #include "full_disk.h"
-#include "temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -22,19 +21,8 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-pc::MachineConfig drive_config(const std::string& dir) {
-    pc::MachineConfig cfg;
-    cfg.disk.drives = {pc::DriveConfig{'C', dir}};
-    return cfg;
-}
-
-// The folder comes first, so that it exists before the machine and outlives it.
-struct ImageFolder {
-    TempDir tmp;
-};
-
-struct ImageTest : ImageFolder, MachineTest {
-    ImageTest() : MachineTest(drive_config(tmp.path.string())), dir(tmp.path.string()) {}
+struct ImageTest : DriveTest {
+    ImageTest() : dir(drive.path.string()) {}
     void SetUp() override { ASSERT_EQ(TWLinit(4, 0), 0); }
 
     uint8_t* layer(int16_t l) { return twl::resolve_layer(l); }
@@ -628,7 +616,7 @@ TEST_F(ImageTest, SavesThatDoNotReachTheDiskAreTwo) {
 
 // A name the folder holds as a link out of the drive is never written through.
 TEST_F(ImageTest, SavesNeverWriteThroughALinkOutOfTheDrive) {
-    TempDir outside;
+    twl_testing::TempDir outside;
     outside.write("VICTIM.TXT", "keep");
     fs::create_symlink(outside.path / "VICTIM.TXT", host("EVIL.TXT"));
     fs::create_symlink(outside.path / "NEW.TXT", host("DANGLE.BMP"));

@@ -212,7 +212,7 @@ TEST(MouseScene, ReadOutsBoundariesAndTheHandCursor) {
 }
 
 TEST(MouseScene, WithoutHandCurTheArrowStays) {
-    TempDir dir;
+    twl_testing::TempDir dir;
     for (const char* f : {"twl.bmp", "hitech.fnt", "demo2.pal"}) fs::copy_file(kData + "/" + f, dir.path / f);
     dir.write("hand.cur", std::string(40, '\xFF'));  // short: not an image
     SceneRun short_file(kMouseScript, {540}, {}, dir.path.string());

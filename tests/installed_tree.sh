@@ -2,12 +2,14 @@
 # Installs Tarnwell into a temporary prefix and builds the examples against
 # it with its CMake package and with pkg-config; runs them headless; checks
 # that the installed headers need nothing from the source tree and that the
-# installed demonstration program finds its data from another folder.
+# installed programs find their data from another folder; builds a C-only
+# project with tarnwell_game_data (tests/own_game) into a release folder.
 #
 # usage: installed_tree.sh BUILD-DIR CMAKE GENERATOR C-COMPILER CXX-COMPILER
 # Exit code 77 (skipped) when pkg-config is missing.
 set -u
 build=$1 cmake=$2 generator=$3 cc=$4 cxx=$5
+here=$(cd "$(dirname "$0")" && pwd)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -100,10 +102,38 @@ else
     exit 77
 fi
 
-# The installed demonstration program, started from another folder.
+# The installed programs with data files, started from another folder.
 mkdir "$work/elsewhere"
 (cd "$work/elsewhere" && "$prefix/bin/twldemo2" --headless --script-text "200 quit") >"$work/demo.log" 2>&1 ||
     fail "the installed twldemo2 failed"
 grep -q 'not found' "$work/demo.log" && fail "the installed twldemo2 did not find its data"
+(cd "$work/elsewhere" && "$prefix/bin/tarnwell-sound_player" --headless --frames 100 --audio sound.wav) \
+    >"$work/sound.log" 2>&1 || fail "the installed sound player failed"
+grep -q 'not found' "$work/sound.log" && fail "the installed sound player did not find its WAV files"
+# Without its WAV files it fails, saying which.
+(cd "$work/elsewhere" && "$prefix/bin/tarnwell-sound_player" --headless --frames 100 --data .) >"$work/nosound.log" 2>&1 &&
+    fail "the sound player without its WAV files ended with status 0"
+grep -q 'TICK.WAV not found' "$work/nosound.log" || fail "the sound player did not name its missing WAV files"
+
+# A game of one's own: a C-only project with its data beside it in the
+# build folder, then installed as a release folder and started from
+# elsewhere, where a second run reads back what the first wrote on drive C:.
+game=$work/own_game
+cp -r "$here/own_game" "$game"
+mkdir "$game/data"
+cp "$prefix/share/twldemo2/data/twl.bmp" "$game/data/"
+"$cmake" -S "$game" -B "$game/build" -G "$generator" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_C_COMPILER="$cc" \
+    >"$work/game.log" 2>&1 || fail "configuring a C-only project"
+"$cmake" --build "$game/build" >>"$work/game.log" 2>&1 || fail "building a C-only project"
+(cd "$work/elsewhere" && "$game/build/own_game" --headless --frames 30) >"$work/run.log" 2>&1 ||
+    fail "the game failed in its build folder"
+grep -q '^picture 0$' "$work/run.log" || fail "the game did not find its data in its build folder"
+"$cmake" --install "$game/build" --prefix "$work/release" >>"$work/game.log" 2>&1 || fail "installing the game"
+for expect in "mark written" "mark read"; do
+    (cd "$work/elsewhere" && "$work/release/bin/own_game" --headless --frames 30) >"$work/run.log" 2>&1 ||
+        fail "the released game failed"
+    grep -q '^picture 0$' "$work/run.log" || fail "the released game did not find its data"
+    grep -q "^$expect\$" "$work/run.log" || fail "the released game did not say: $expect"
+done
 echo "installed into $prefix: $(du -sk "$prefix" | cut -f1) KiB"
 exit 0

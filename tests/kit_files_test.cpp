@@ -40,7 +40,7 @@ struct KitFilesTest : ::testing::Test {
         return out;
     }
 
-    TempDir tmp;
+    twl_testing::TempDir tmp;
     std::unique_ptr<pc::Machine> machine;
     std::unique_ptr<twl::Program> program;
 };

@@ -15,19 +15,10 @@ using twl::Status;
 
 namespace {
 
-struct KitFontsTest : ::testing::Test {
-    KitFontsTest() {
-        pc::MachineConfig cfg;
-        cfg.disk.drives = {{'C', tmp.path.string()}};
-        machine = std::make_unique<pc::Machine>(cfg);
-        program = std::make_unique<twl::Program>(*machine);
-        EXPECT_EQ(TWLinit(1, 0), 0);
-    }
+struct KitFontsTest : DriveTest {
+    KitFontsTest() { EXPECT_EQ(TWLinit(1, 0), 0); }
     ~KitFontsTest() override { TWLclose(); }
 
-    TempDir tmp;
-    std::unique_ptr<pc::Machine> machine;
-    std::unique_ptr<twl::Program> program;
 };
 
 // A font unlike the built-in one in every part: glyphs, widths and height.
@@ -42,7 +33,7 @@ TEST_F(KitFontsTest, ASavedFontLoadsBackEqual) {
     const twl::Font font = odd_font();
     TWLsetfont(font.data());
     ASSERT_EQ(twl::save_font("ODD.FNT"), Status::ok);
-    EXPECT_EQ(tmp.read("ODD.FNT"), std::string(reinterpret_cast<const char*>(font.data()), font.size()));
+    EXPECT_EQ(drive.read("ODD.FNT"), std::string(reinterpret_cast<const char*>(font.data()), font.size()));
     TWLresetfont();
     ASSERT_NE(twl::current_font(), font);
     ASSERT_EQ(twl::load_font("odd.fnt"), Status::ok);
@@ -73,7 +64,7 @@ TEST_F(KitFontsTest, WhatIsNoFontLeavesTheCurrentOne) {
                           Case{"ZERO.FNT", std::string(reinterpret_cast<const char*>(zero_height.data()), 2305), Status::bad_format},
                           Case{"MISSING.FNT", "", Status::not_found}}) {
         SCOPED_TRACE(c.name);
-        if (c.result != Status::not_found) tmp.write(c.name, c.content);
+        if (c.result != Status::not_found) drive.write(c.name, c.content);
         EXPECT_EQ(twl::load_font(c.name), c.result);
         EXPECT_EQ(twl::current_font(), before);
     }

@@ -165,7 +165,7 @@ TEST(MenuScenario, TextSceneStepsThroughItsFiveScreens) {
 }
 
 TEST(MenuScenario, TextSceneWithoutItsFontKeepsTheDefaultAndCreatesNothing) {
-    TempDir dir;
+    twl_testing::TempDir dir;
     fs::copy_file(kData + "/twl.bmp", dir.path / "twl.bmp");
     DemoRun run(dir.path.string());
     text_scene(run, false);

@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 using Args = std::vector<std::string>;
 
 struct RunOptions : ::testing::Test {
-    TempDir tmp;
+    twl_testing::TempDir tmp;
     std::string data = tmp.path.string();
     twl_run::Options parse(Args args) { return twl_run::parse_options(args, data); }
     // The message of the bad option, or "" when the line was taken.
@@ -53,6 +53,8 @@ TEST_F(RunOptions, ValuesReachTheMachineAndTheRun) {
         {{"--cpu", "8088"}, [](auto& o) { return o.machine.cpu == pc::CpuModel::i8086; }, "8088 is an 8086"},
         {{}, [&](auto& o) { return o.machine.disk.drives.at(0).host_dir == data; }, "default data folder is drive C:"},
         {{"--help"}, [](auto& o) { return o.help; }, "help"},
+        {{"--headless", "--script-text", "5 quit", "--inspect", "3:a \"b\".png"},
+         [](auto& o) { return o.script == "5 quit\n3 inspect \"a \\\"b\\\".png\"\n"; }, "inspect after the script"},
     };
     for (const Case& c : cases) EXPECT_TRUE(c.holds(parse(c.args))) << c.what;
 }
@@ -68,6 +70,10 @@ TEST_F(RunOptions, BadLinesAreExplained) {
         {{"--ems-pages", "2049"}, "from 0 to 2048"},
         {{"--frames", "-1"}, "needs a number"},
         {{"--frames", "5"}, "need --headless"},
+        {{"--inspect", "5:v.png"}, "need --headless"},
+        {{"--headless", "--inspect", "v.png"}, "needs FRAME:FILE.png"},
+        {{"--headless", "--inspect", "5:"}, "needs FRAME:FILE.png"},
+        {{"--headless", "--inspect", "x:v.png"}, "needs a number"},
         {{"--headless", "--hashes", "a", "--hashes-fnv1a", "b"}, "one hash file only"},
         {{"--conventional-kb"}, "needs a value"},
         {{"--no-ems=1"}, "takes no value"},
@@ -97,7 +103,7 @@ TEST_F(RunOptions, TheRunEndsWithStatusTwo) {
 }
 
 TEST(DataFiles, FirstFolderHoldingEveryFileElseTheOneHoldingMost) {
-    TempDir tmp;
+    twl_testing::TempDir tmp;
     const fs::path a = tmp.path / "a", b = tmp.path / "b", c = tmp.path / "c", none = tmp.path / "none";
     for (const fs::path& p : {a, b, c}) fs::create_directories(p);
     std::ofstream(a / "one.dat");
@@ -133,7 +139,18 @@ TEST(DataFiles, SearchOrderAndMessages) {
     EXPECT_EQ(path[1], "/opt/game/bin");
     EXPECT_EQ(path[2], "/opt/game/share/game/data");
     EXPECT_EQ(path[3], fs::current_path());
-    EXPECT_EQ(twl_run::data_search_path("/opt/game/bin/game", "").size(), 3u);
+    // Without a folder of its own: share/NAME/data, NAME the program's file name.
+    EXPECT_EQ(twl_run::data_search_path("/opt/game/bin/mygame", "").at(2), "/opt/game/share/mygame/data");
+    EXPECT_EQ(twl_run::data_search_path("game", "").size(), 1u);  // no folder: the current directory only
+
+    // A program naming no files: data beside it, else its installed folder, else here.
+    twl_testing::TempDir tmp;
+    const fs::path program = tmp.path / "bin" / "game";
+    EXPECT_EQ(twl_run::default_data_folder(program, ""), ".");
+    fs::create_directories(tmp.path / "share" / "game" / "data");
+    EXPECT_EQ(twl_run::default_data_folder(program, ""), tmp.path / "share" / "game" / "data");
+    fs::create_directories(tmp.path / "bin" / "data");
+    EXPECT_EQ(twl_run::default_data_folder(program, ""), tmp.path / "bin" / "data");
 
     twl_run::DataChoice choice{"/x", {"a.bmp", "b.fnt"}};
     EXPECT_EQ(twl_run::missing_messages(choice, {"/x", "/y"}),

@@ -172,7 +172,7 @@ class BlendWithoutItsPalette : public ::testing::TestWithParam<int> {};
 
 TEST_P(BlendWithoutItsPalette, KeepsTheColoursNotRead) {
     const int bytes = GetParam();
-    TempDir dir;
+    twl_testing::TempDir dir;
     fs::copy_file(kData + "/twl.bmp", dir.path / "twl.bmp");
     const std::vector<uint8_t> file = read_bytes(kData + "/demo2.pal");
     if (bytes >= 0) dir.write("demo2.pal", std::string(file.begin(), file.begin() + bytes));

@@ -35,19 +35,14 @@ std::string wav(const Bytes& samples, uint16_t channels = 1, int64_t data_size =
     return h + std::string(samples.begin(), samples.end());
 }
 
-pc::MachineConfig sound_config(const std::string& dir, pc::SoundBlasterConfig sb = {}) {
+pc::MachineConfig sound_config(pc::SoundBlasterConfig sb) {
     pc::MachineConfig cfg;
-    cfg.disk.drives = {pc::DriveConfig{'C', dir}};
     cfg.sound = sb;
     return cfg;
 }
 
-struct SoundTest : MachineTest {
-    explicit SoundTest(pc::SoundBlasterConfig sb = {}) : SoundTest(std::make_unique<TempDir>(), sb) {}
-    SoundTest(std::unique_ptr<TempDir> d, pc::SoundBlasterConfig sb)
-        : MachineTest(sound_config(d->path.string(), sb)), dir(std::move(d)) {
-        machine->set_front_end(&screen);
-    }
+struct SoundTest : DriveTest {
+    explicit SoundTest(pc::SoundBlasterConfig sb = {}) : DriveTest(sound_config(sb)) { machine->set_front_end(&screen); }
 
     pc::SoundBlaster& card() { return machine->sound_blaster(); }
     unsigned interrupts() { return card().interrupts_raised(); }
@@ -56,10 +51,10 @@ struct SoundTest : MachineTest {
         unsigned until = interrupts() + n;
         while (interrupts() < until) machine->idle();
     }
-    void file(const std::string& name, const std::string& content) { dir->write(name, content); }
+    void file(const std::string& name, const std::string& content) { drive.write(name, content); }
     // Runs sox with `args` in the drive's folder; false when sox is missing.
     bool sox(const std::string& args) {
-        std::string cmd = "cd '" + dir->path.string() + "' && sox " + args + " 2>/dev/null";
+        std::string cmd = "cd '" + drive.path.string() + "' && sox " + args + " 2>/dev/null";
         return std::system(cmd.c_str()) == 0;
     }
     // Interrupts from TWLplaysound on `voice` until it is idle again.
@@ -74,7 +69,6 @@ struct SoundTest : MachineTest {
         ASSERT_EQ(TWLinstallsound(voices, 0x220, 7, 1), 0);
     }
 
-    std::unique_ptr<TempDir> dir;
     host::HeadlessFrontEnd screen;
 };
 
@@ -210,7 +204,7 @@ struct Blaster : SoundTest, ::testing::WithParamInterface<BlasterCase> {
 TEST_P(Blaster, FillsTheSettingsGivenAsMinusOne) {
     const BlasterCase& c = GetParam();
     rebuild([&] {
-        pc::MachineConfig cfg = sound_config(dir->path.string(), {.base = 0x220, .irq = 5, .dma = 1});
+        pc::MachineConfig cfg = twl_testing::on_drives(drive.path, {}, sound_config({.base = 0x220, .irq = 5, .dma = 1}));
         if (c.text) cfg.dos.environment["BLASTER"] = c.text;
         return cfg;
     }());
@@ -672,7 +666,7 @@ TEST_F(SoundTest, WaitingForRetracesLetsEveryInterruptIn) {
 
 TEST_F(SoundTest, WavFromSoxPlaysBackSampleExact) {
     if (!sox("-n -r 11025 -b 8 -e unsigned -c 1 TONE.WAV synth 0.1 sine 440 vol 0.8")) GTEST_SKIP() << "sox is not installed";
-    std::ifstream in(dir->path / "TONE.WAV", std::ios::binary);
+    std::ifstream in(drive.path / "TONE.WAV", std::ios::binary);
     std::string bytes(std::istreambuf_iterator<char>(in), {});
     ASSERT_GT(bytes.size(), 44u);
     // The data chunk's samples (a RIFF file pads an odd chunk with one byte).

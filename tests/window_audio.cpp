@@ -54,7 +54,7 @@ bool loud(float v) { return std::fabs(v) > 1e-3f; }
 
 Heard play_tone_with_a_pause() {
     Heard h;
-    TempDir dir;
+    twl_testing::TempDir dir;
     const std::string raw = (dir.path / "sdl.raw").string();
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);

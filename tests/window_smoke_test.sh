@@ -1,17 +1,20 @@
 #!/bin/sh
 # The window front end under a virtual X server: the window opens, keys from
-# X reach it, its screenshot key writes a picture that is not blank, and
-# closing the window ends the program with exit code 0; then the input probe
+# X reach it, its screenshot key writes a picture that is not blank, the
+# machine view opens, pauses, resumes and closes, and closing the window
+# ends the program with exit code 0; a program that ends by itself closes
+# its window at once (the example boxes, after Esc); then the input probe
 # (window_input_probe.cpp): held keys, the captured mouse and a virtual
 # joystick plugged in and out reach the library.
 #
-# usage: window_smoke_test.sh TWLDEMO2 DATA-DIR SMOKE-HELPER [INPUT-PROBE]
+# usage: window_smoke_test.sh TWLDEMO2 DATA-DIR SMOKE-HELPER [INPUT-PROBE [BOXES]]
 # Exit code 77 (skipped) when Xvfb, xdotool or the helper are missing.
 set -u
 demo=$1
 data=$2
 helper=${3:-}
 probe=${4:-}
+boxes=${5:-}
 
 for tool in Xvfb xdotool; do
     if ! command -v "$tool" >/dev/null 2>&1; then
@@ -139,6 +142,41 @@ check_fullscreen() {
     wait_for part_shows back windowed "640x480$position" 0 || fail "the picture changed after fullscreen and back"
 }
 
+# The window's part of the screen, at full size, into $1.png.
+window_shot() {
+    import -window root "$work/root.png" && convert "$work/root.png" -crop "$2" +repage "$work/$1.png"
+}
+differs_from() {
+    window_shot now "$2" && [ "$(compare -metric AE "$work/$1.png" "$work/now.png" null: 2>&1)" != 0 ]
+}
+keeps_still() {
+    window_shot "$1" "$2" && sleep 0.3 && ! differs_from "$1" "$2"
+}
+
+# The machine view: F9 opens it over the picture, the window grown to hold
+# it; it follows the running program (its clock line changes), keeps still
+# once Space has paused the program at a retrace, follows it again after
+# Space, and F9 closes it, the window as before.
+check_view() {
+    if ! command -v import >/dev/null 2>&1; then
+        echo "note: ImageMagick is not installed; the machine view not checked"
+        return
+    fi
+    geometry=$(xdotool getwindowgeometry "$1" | sed -n 's/ *Geometry: //p')
+    xdotool key --window "$1" F9
+    wait_for geometry_is "$1" 1024x768 || fail "the view did not grow the window to the 1024x768 screen"
+    xdotool windowmove "$1" 0 0
+    part=1024x768+0+0
+    wait_for window_shot running "$part" || fail "no screenshot of the view"
+    wait_for differs_from running "$part" || fail "the view does not follow the running program"
+    xdotool key --window "$1" space
+    wait_for keeps_still paused "$part" || fail "the paused view does not keep still"
+    xdotool key --window "$1" space
+    wait_for differs_from paused "$part" || fail "the program did not go on after Space"
+    xdotool key --window "$1" F9
+    wait_for geometry_is "$1" "$geometry" || fail "the window did not come back to $geometry after the view"
+}
+
 # 1. A start without expanded memory ends after its messages; the window
 #    keeps them on the screen, and any key then closes it. The exit status
 #    says why the start failed.
@@ -152,8 +190,8 @@ set -- $("$helper" colours "$work/twl0001.png")
 xdotool key --window "$wid" space
 finish_demo 12
 
-# 2. A normal start: a key while the program runs, then the window's close
-#    button. The session is recorded as a script, which replays headless to
+# 2. A normal start: a key while the program runs, the machine view, then
+#    the window's close button. The session is recorded as a script, which replays headless to
 #    the frame the window was closed at.
 start_demo run2 --record-script "$work/session.txt"
 sleep 1.5
@@ -162,6 +200,7 @@ sleep 0.3
 xdotool key --window "$wid" F12
 wait_for "$helper" colours "$work/twl0002.png" || fail "F12 wrote no second screenshot"
 check_fullscreen "$wid"
+check_view "$wid"
 "$helper" close "$wid" || fail "could not ask the window to close"
 finish_demo 0
 grep -q '^[0-9]* press Esc$' "$work/session.txt" || fail "the recorded session lacks the Esc key"
@@ -172,7 +211,20 @@ last=$(sed -n 's/^\([0-9]*\) quit$/\1/p' "$work/session.txt")
 "$demo" --headless --data "$data" --script "$work/session.txt" >"$work/replay.log" 2>&1 || fail "the replay failed"
 grep -q "^frames $((last + 1))\$" "$work/replay.log" || fail "the replay did not end at frame $last"
 
-# 3. Keyboard, mouse and joystick input, checked from inside a program.
+# 3. A program that returns closes its window at once, with no key needed.
+if [ -n "$boxes" ] && [ -x "$boxes" ]; then
+    timeout 30 "$boxes" >"$work/boxes.log" 2>&1 &
+    demo_pid=$!
+    wid=$(timeout 20 xdotool search --sync --name '^Tarnwell boxes' | head -n 1)
+    [ -n "$wid" ] || fail "boxes showed no window"
+    xdotool key --window "$wid" Escape
+    finish_demo 0
+    xdotool search --name '^Tarnwell boxes' >/dev/null && fail "the window of boxes stayed open"
+else
+    echo "note: no boxes given, closing at the end not checked"
+fi
+
+# 4. Keyboard, mouse and joystick input, checked from inside a program.
 if [ -n "$probe" ] && [ -x "$probe" ]; then
     timeout 200 "$probe" >"$work/probe.log" 2>&1 || fail "the input probe failed"
     cat "$work/probe.log"

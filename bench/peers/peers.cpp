@@ -32,7 +32,7 @@ struct Tarnwell : bench::DiskMachine {
     std::unique_ptr<twl::BlendMap> built = std::make_unique<twl::BlendMap>();
     peers::Inputs in;
 
-    Tarnwell() : DiskMachine("/tmp/twl_peers_") {
+    Tarnwell() {
         TWLinitbmap();
         // About half the pixels 0, in runs of varying length, as a drawn
         // picture has; the colours of the image benchmark.
@@ -50,7 +50,7 @@ struct Tarnwell : bench::DiskMachine {
                 in.ramps[size_t(3 * c + k)] = uint8_t(shade < 10 ? full[k] * shade / 9 : full[k] + (63 - full[k]) * (shade - 9) / 7);
         }
         std::copy(in.ramps.begin(), in.ramps.end(), kit_palette.begin());
-        uint8_t* map = machine->memory().at(twl::state().bmap_seg, 0);
+        uint8_t* map = machine.memory().at(twl::state().bmap_seg, 0);
         for (int i = 0; i < 65536; ++i) map[i] = uint8_t((i >> 8) / 2 + (i & 255) / 2);
         in.blender.assign(map, map + 65536);
         TWLsaveimage(1, "PIC.PCX", palette.data(), 2);

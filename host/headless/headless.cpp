@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "host/machine_view_image.h"
 #include "host/png_writer.h"
 #include "host/wav_writer.h"
 #include "pc/machine.h"
@@ -14,7 +15,8 @@ namespace host {
 HeadlessFrontEnd::HeadlessFrontEnd(std::string_view script, Options options) : options_(std::move(options)) {
     using C = ScriptEvent::Command;
     for (ScriptEvent& ev : parse_script(script))
-        (ev.command == C::capture || ev.command == C::text ? outputs_ : inputs_).push(std::move(ev));
+        (ev.command == C::capture || ev.command == C::text || ev.command == C::inspect ? outputs_ : inputs_)
+            .push(std::move(ev));
     if (!options_.record_gif.empty()) {
         gif_ = std::make_unique<GifRecorder>(options_.record_gif);
         if (!gif_->ok()) {
@@ -60,12 +62,14 @@ void HeadlessFrontEnd::present(const pc::Frame& frame) {
     }
     for (const ScriptEvent& ev : outputs_.take_due(shown.number, frame.time)) {
         if (ev.command == ScriptEvent::Command::capture) capture(ev, shown);
+        else if (ev.command == ScriptEvent::Command::inspect) inspect(ev, shown);
         else dump_text(ev, shown);
     }
     if (options_.max_frames && frame_count() >= options_.max_frames) finished_ = true;
 }
 
 void HeadlessFrontEnd::pump(pc::Machine& machine) {
+    machine_ = &machine;
     if (!finished_) {
         std::vector<ScriptEvent> due = inputs_.take_due(shown(), machine.clock().now());
         for (ScriptEvent& ev : due) {
@@ -139,6 +143,19 @@ void HeadlessFrontEnd::capture(const ScriptEvent& ev, const pc::Frame& frame) {
     if (!c.path.empty() && !write_png(c.path, c.picture.rgb.data(), c.picture.width, c.picture.height))
         errors_.push_back("cannot write " + c.path);
     captures_.push_back(std::move(c));
+}
+
+void HeadlessFrontEnd::inspect(const ScriptEvent& ev, const pc::Frame& frame) {
+    // The machine pumps its front end before its first retrace, so it is
+    // known here; the view reads it as it stands at this retrace.
+    if (!machine_) return;
+    ViewState state;
+    if (ev.values[2]) state.pointer_x = ev.values[0], state.pointer_y = ev.values[1];
+    Capture c{frame.number, output_path(ev.argument, "view-%06" PRIu64 ".png", frame.number),
+              render_view(pc::MachineView(*machine_), state)};
+    if (!c.path.empty() && !write_png(c.path, c.picture.rgb.data(), c.picture.width, c.picture.height))
+        errors_.push_back("cannot write " + c.path);
+    inspections_.push_back(std::move(c));
 }
 
 void HeadlessFrontEnd::dump_text(const ScriptEvent& ev, const pc::Frame& frame) {

@@ -87,6 +87,8 @@ public:
     };
     const std::vector<Capture>& captures() const { return captures_; }
     const std::vector<TextDump>& text_dumps() const { return text_dumps_; }
+    // The machine views the script asked for (pictures as captures are).
+    const std::vector<Capture>& inspections() const { return inspections_; }
     // Every byte the sound card played, in order, and the rate it played
     // the first of them at (0 before any).
     const std::vector<uint8_t>& audio() const { return audio_; }
@@ -110,6 +112,7 @@ private:
     std::string output_path(const std::string& name, const char* fallback, uint64_t frame) const;
     void capture(const ScriptEvent& ev, const pc::Frame& frame);
     void dump_text(const ScriptEvent& ev, const pc::Frame& frame);
+    void inspect(const ScriptEvent& ev, const pc::Frame& frame);
     void send_input(const ScriptEvent& ev, pc::Machine& machine);
 
     Options options_;
@@ -121,6 +124,8 @@ private:
     FrameCopy last_;
     std::vector<Capture> captures_;
     std::vector<TextDump> text_dumps_;
+    std::vector<Capture> inspections_;
+    const pc::Machine* machine_ = nullptr;  // the one pumping this front end
     std::vector<std::string> errors_;
     std::unique_ptr<GifRecorder> gif_;
     bool finished_ = false;

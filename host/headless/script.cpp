@@ -90,7 +90,7 @@ constexpr CommandName kCommands[] = {
     {"press", ScriptEvent::Command::press},     {"release", ScriptEvent::Command::release},
     {"tap", ScriptEvent::Command::tap},         {"type", ScriptEvent::Command::type},
     {"capture", ScriptEvent::Command::capture}, {"text", ScriptEvent::Command::text},
-    {"quit", ScriptEvent::Command::quit},
+    {"inspect", ScriptEvent::Command::inspect}, {"quit", ScriptEvent::Command::quit},
     {"mouse-to", ScriptEvent::Command::mouse_to},         {"mouse-by", ScriptEvent::Command::mouse_by},
     {"mouse-press", ScriptEvent::Command::mouse_press},   {"mouse-release", ScriptEvent::Command::mouse_release},
     {"stick", ScriptEvent::Command::stick},               {"stick-press", ScriptEvent::Command::stick_press},
@@ -147,6 +147,14 @@ void parse_command(const std::vector<std::string>& words, ScriptEvent& ev) {
     using C = ScriptEvent::Command;
     if (ev.command >= C::mouse_to) return parse_device_command(words, ev);
     const bool needs_key = ev.command == C::press || ev.command == C::release || ev.command == C::tap;
+    if (ev.command == C::inspect && words.size() == 5) {
+        // A pointer over the view at X Y: the read-out of what is under it.
+        ev.values[0] = parse_number(words[3], 0, 32767, ev.line);
+        ev.values[1] = parse_number(words[4], 0, 32767, ev.line);
+        ev.values[2] = 1;
+        ev.argument = words[2];
+        return;
+    }
     const size_t max_words = ev.command == C::quit ? 2 : 3;
     if (words.size() > max_words) throw ScriptError(ev.line, "too many words after " + words[1]);
     if ((needs_key || ev.command == C::type) && words.size() < 3)

@@ -7,7 +7,8 @@
 // <when> is a frame number (120: once retrace 120 has begun) or a virtual
 // time with a unit (1.5s, 250ms, 800us: the first safe point at or after it).
 // Commands: press KEY, release KEY, tap KEY (press, release one frame later),
-// type "TEXT", capture [FILE.png], text [FILE.txt], quit; the mouse:
+// type "TEXT", capture [FILE.png], text [FILE.txt], inspect [FILE.png [X Y]]
+// (the machine view, with the pointer at X Y of it), quit; the mouse:
 // mouse-to X Y (screen pixels), mouse-by DX DY (mickeys), mouse-press and
 // mouse-release left|right; the sticks: stick N X Y (N 0 or 1, each axis
 // -100..100, 0 at rest), stick-press and stick-release N B (button 0 or 1).
@@ -31,7 +32,7 @@ struct ScriptError : std::runtime_error {
 
 struct ScriptEvent {
     enum class Command {
-        press, release, tap, type, capture, text, quit,
+        press, release, tap, type, capture, text, inspect, quit,
         mouse_to, mouse_by, mouse_press, mouse_release, stick, stick_press, stick_release,
     };
 
@@ -40,8 +41,9 @@ struct ScriptEvent {
     pc::Nanos time{0};
     Command command = Command::quit;
     Key key;                   // press, release, tap
-    std::string argument;      // the text of type; the file of capture and text ("" if none)
-    int values[3] = {};        // mouse and stick numbers: place or motion, button (1 left, 2 right), stick and axes
+    std::string argument;      // the text of type; the file of capture, text and inspect ("" if none)
+    int values[3] = {};        // mouse and stick numbers: place or motion, button (1 left, 2 right), stick and
+                               // axes; inspect: the pointer's X, Y and 1 when given
     int line = 0;
     bool from_tap = false;     // the release a tap schedules for itself
 };

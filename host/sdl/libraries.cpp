@@ -54,6 +54,8 @@ TWL_SDL(SDL_bool, SDL_SetHint, (const char* name, const char* value), (name, val
 TWL_SDL(const char*, SDL_GetCurrentVideoDriver, (void), (), nullptr)
 TWL_SDL(int, SDL_GetDesktopDisplayMode, (int index, SDL_DisplayMode* mode), (index, mode), -1)
 TWL_SDL(int, SDL_GetDisplayBounds, (int index, SDL_Rect* rect), (index, rect), -1)
+TWL_SDL(int, SDL_GetDisplayUsableBounds, (int index, SDL_Rect* rect), (index, rect), -1)
+TWL_SDL(void, SDL_Delay, (Uint32 ms), (ms), void())
 TWL_SDL(void*, SDL_GL_GetProcAddress, (const char* proc), (proc), nullptr)
 TWL_SDL(int, SDL_PollEvent, (SDL_Event * event), (event), 0)
 TWL_SDL(int, SDL_SetRelativeMouseMode, (SDL_bool enabled), (enabled), -1)

@@ -148,6 +148,7 @@ void SdlFrontEnd::close() {
     if (SDL_WasInit(SDL_INIT_GAMECONTROLLER)) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     if (graphics_) SDL_DestroyTexture(graphics_);
     if (text_) SDL_DestroyTexture(text_);
+    if (view_) SDL_DestroyTexture(view_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -155,6 +156,19 @@ void SdlFrontEnd::close() {
 
 void SdlFrontEnd::present(const pc::Frame& frame) {
     last_frame_ = frame.number;
+    if (control_.open() && machine_) {
+        upload(frame);  // kept for the screenshot and for when the view closes
+        draw_view();
+        if (control_.at_retrace())
+            control_.hold(*machine_, [this] {
+                poll_events(*machine_);
+                draw_view();
+                SDL_Delay(15);
+            });
+        if (control_.open()) return;
+        draw();
+        return;
+    }
     // When the program was busy past several retraces, the machine hands them
     // all over at once; only the last one is worth drawing.
     const pc::Nanos next_retrace = pc::kFramePeriod * int64_t(frame.number + 2) - pc::kRetraceLength;
@@ -200,6 +214,82 @@ void SdlFrontEnd::draw() {
     SDL_RenderPresent(renderer_);
 }
 
+ScreenRect SdlFrontEnd::view_rect() const {
+    int out_w = 0, out_h = 0;
+    SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
+    // Whole multiples when the window is large enough, else shrunk to fit.
+    const ScreenRect whole = fit_screen(out_w, out_h, kViewWidth, kViewHeight, false);
+    if (whole.w > 0 && whole.w >= kViewWidth) return whole;
+    const double scale = std::min(double(out_w) / kViewWidth, double(out_h) / kViewHeight);
+    const int w = int(kViewWidth * scale), h = int(kViewHeight * scale);
+    return {(out_w - w) / 2, (out_h - h) / 2, w, h};
+}
+
+void SdlFrontEnd::to_view(int window_x, int window_y, int& x, int& y) const {
+    int win_w = 1, win_h = 1, out_w = 1, out_h = 1;
+    SDL_GetWindowSize(window_, &win_w, &win_h);
+    SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
+    const ScreenRect r = view_rect();
+    const int ox = window_x * out_w / std::max(win_w, 1), oy = window_y * out_h / std::max(win_h, 1);
+    x = r.w > 0 ? (ox - r.x) * kViewWidth / r.w : -1;
+    y = r.h > 0 ? (oy - r.y) * kViewHeight / r.h : -1;
+}
+
+void SdlFrontEnd::draw_view() {
+    if (!view_) view_ = streaming_texture(renderer_, kViewWidth, kViewHeight);
+    if (!view_ || !machine_) return;
+    const Picture pic = render_view(pc::MachineView(*machine_), control_.state());
+    void* out = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(view_, nullptr, &out, &pitch) != 0) return;
+    for (int y = 0; y < pic.height; ++y)
+        std::memcpy(static_cast<uint8_t*>(out) + size_t(y) * pitch, &pic.rgb[size_t(y) * pic.width], size_t(pic.width) * 4);
+    SDL_UnlockTexture(view_);
+    SDL_RenderClear(renderer_);
+    const ScreenRect r = view_rect();
+    const SDL_Rect dst{r.x, r.y, r.w, r.h};
+    SDL_RenderCopy(renderer_, view_, nullptr, &dst);
+    SDL_RenderPresent(renderer_);
+}
+
+void SdlFrontEnd::toggle_view(pc::Machine& machine) {
+    control_.toggle();
+    if (control_.open()) {
+        // The pointer is the view's now; the view wants room for its text.
+        capture_mouse(machine, false);
+        SDL_GetWindowSize(window_, &size_before_view_[0], &size_before_view_[1]);
+        SDL_Rect desktop;
+        const bool fullscreen = own_fullscreen_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+        if (!fullscreen && SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &desktop) == 0 &&
+            (size_before_view_[0] < kViewWidth || size_before_view_[1] < kViewHeight))
+            SDL_SetWindowSize(window_, std::min(std::max(size_before_view_[0], kViewWidth), desktop.w),
+                              std::min(std::max(size_before_view_[1], kViewHeight), desktop.h));
+        draw_view();
+    } else {
+        if (size_before_view_[0] > 0) SDL_SetWindowSize(window_, size_before_view_[0], size_before_view_[1]);
+        draw();
+    }
+}
+
+bool SdlFrontEnd::view_key(pc::Machine& machine, int scancode, bool down, bool repeat) {
+    if (scancode == SDL_SCANCODE_F9) {
+        if (down && !repeat) toggle_view(machine);
+        return true;
+    }
+    if (!control_.open()) return false;
+    const bool own = scancode == SDL_SCANCODE_SPACE || scancode == SDL_SCANCODE_N ||
+                     (scancode == SDL_SCANCODE_ESCAPE && control_.state().open_layer >= 0);
+    // The paused program takes no keys but the release of one it holds.
+    const bool swallowed = control_.paused() && (down || !held_.count(scancode));
+    if (!own) return swallowed;
+    if (down && !repeat) {
+        if (scancode == SDL_SCANCODE_SPACE) control_.pause_or_resume();
+        else if (scancode == SDL_SCANCODE_N) control_.step();
+        else control_.back();
+    }
+    return true;
+}
+
 std::string SdlFrontEnd::screenshot() {
     if (!have_frame_) return "";
     for (int n = 1; n < 10000; ++n) {
@@ -241,6 +331,12 @@ void SdlFrontEnd::capture_mouse(pc::Machine& machine, bool on) {
 }
 
 void SdlFrontEnd::handle_mouse(pc::Machine& machine, const SDL_Event& ev) {
+    if (control_.open()) {
+        int x = 0, y = 0;
+        if (ev.type == SDL_MOUSEMOTION) to_view(ev.motion.x, ev.motion.y, x, y), control_.point(x, y);
+        else if (ev.type == SDL_MOUSEBUTTONDOWN) to_view(ev.button.x, ev.button.y, x, y), control_.click(pc::MachineView(machine), x, y);
+        return;
+    }
     pc::Mouse& mouse = machine.mouse();
     if (!mouse_captured_) {
         // The click that captures the mouse is not passed on.
@@ -436,6 +532,7 @@ void SdlFrontEnd::handle_key(pc::Machine& machine, int scancode, bool down, bool
         }
         return;
     }
+    if (view_key(machine, scancode, down, repeat)) return;
     if (close_on_key_ && down) {
         machine.power_off();
         return;
@@ -450,9 +547,14 @@ void SdlFrontEnd::handle_key(pc::Machine& machine, int scancode, bool down, bool
 }
 
 void SdlFrontEnd::pump(pc::Machine& machine) {
+    machine_ = &machine;
     const auto now = std::chrono::steady_clock::now();
     if (now < next_poll_) return;
     next_poll_ = now + kPollInterval;
+    poll_events(machine);
+}
+
+void SdlFrontEnd::poll_events(pc::Machine& machine) {
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
         switch (ev.type) {
@@ -460,7 +562,8 @@ void SdlFrontEnd::pump(pc::Machine& machine) {
             case SDL_WINDOWEVENT:
                 if (ev.window.event == SDL_WINDOWEVENT_CLOSE) closed(machine);
                 else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) release_held(machine), capture_mouse(machine, false);
-                else if (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) draw();
+                else if (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                    control_.open() ? draw_view() : draw();
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP:

@@ -8,7 +8,10 @@
 //   try { program(); } catch (const pc::PowerOff&) {}   // the window was closed
 //
 // Keys of the window itself (not passed to the machine): F11 or Alt+Enter
-// toggles fullscreen, F12 writes a PNG screenshot of the frame shown.
+// toggles fullscreen, F12 writes a PNG screenshot of the frame shown, F9
+// opens and closes the machine view over the picture (host/view_control.h):
+// there Space pauses at a retrace and resumes, N steps one frame, a click
+// opens a layer and Esc closes it.
 //
 // A click in the window captures the mouse for the machine's mouse (its
 // motion goes to the driver in mickeys); Ctrl+F10 or leaving the window
@@ -24,6 +27,7 @@
 #include "host/frame_image.h"
 #include "host/script_writer.h"
 #include "host/sdl/audio.h"
+#include "host/view_control.h"
 #include "pc/frontend.h"
 
 struct SDL_Window;
@@ -70,6 +74,8 @@ public:
     // upload, then the scaled copy into the window.
     void upload(const pc::Frame& frame);
     void draw();
+    // The machine view's picture into its texture, and into the window.
+    void draw_view();
     // Writes the last frame shown as a PNG in the screenshot folder; returns
     // its path, or "" on failure.
     std::string screenshot();
@@ -79,6 +85,14 @@ private:
     void close();  // all of it, and the SDL video subsystem
     bool already_shown(const pc::Frame& frame) const;
     void handle_key(pc::Machine& machine, int scancode, bool down, bool repeat, uint16_t mods);
+    // The view's own keys; false for a key that is not one of them.
+    bool view_key(pc::Machine& machine, int scancode, bool down, bool repeat);
+    void toggle_view(pc::Machine& machine);
+    // Where the view is drawn in the window's output, and a window point in view pixels.
+    ScreenRect view_rect() const;
+    void to_view(int window_x, int window_y, int& x, int& y) const;
+    // The host's events, handed to the machine, the view or the window.
+    void poll_events(pc::Machine& machine);
     // Passes a key down to the machine, and records it when asked to.
     void send_key(pc::Machine& machine, int scancode, bool down);
     void closed(pc::Machine& machine);
@@ -106,6 +120,10 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* graphics_ = nullptr;  // 320x200
     SDL_Texture* text_ = nullptr;      // 640x400
+    SDL_Texture* view_ = nullptr;      // the machine view, made when first opened
+    ViewControl control_;
+    pc::Machine* machine_ = nullptr;   // the machine pumping this front end
+    int size_before_view_[2] = {0, 0}; // the window's size when the view opened
     bool have_frame_ = false;
     FrameCopy shown_;                  // the frame last uploaded
     std::unordered_set<int> held_;     // host scan codes passed down and not yet up

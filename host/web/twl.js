@@ -1,5 +1,5 @@
-// The page around a Tarnwell program: loads it, scales its canvas, offers
-// the files it wrote for download.
+// The page around a Tarnwell program: loads it, scales its canvas, keeps
+// its drive C: in the browser, offers the files it wrote for download.
 'use strict';
 
 // The largest whole multiple of the picture that fits, a 320x200 picture
@@ -98,33 +98,160 @@ function twlAudio(bytes, rate, left, right) {
   twlAudioAt += bytes.length / rate;
 }
 
+// Drive C: is a folder of the program's own kept in IndexedDB (emscripten's
+// IDBFS; the database is named after the folder), so what the program writes
+// survives a reload and a browser restart. The page's data package (/pack)
+// fills it: a file from the package gets the time 0, which marks it as
+// unchanged, so at each start such files are taken from the package again
+// (a new version of the page brings its new files) while those the program
+// wrote are kept. It is saved every second and when the program ends.
+const twlDrive = { path: '', busy: false, again: false, off: false, waits: 0, holdClock: false };
+
+// A test run's browser on virtual time lets the clock jump ahead while the
+// page waits for IndexedDB, but holds it while a request to the server is
+// under way: so a test run keeps one going (a HEAD of twl.js) for as long
+// as IndexedDB works.
+function twlDriveWait(on) {
+  twlDrive.waits += on ? 1 : -1;
+  if (!on || twlDrive.waits !== 1 || !twlDrive.holdClock) return;
+  const hold = () => {
+    if (twlDrive.waits > 0) fetch('twl.js', { method: 'HEAD', cache: 'no-store' }).then(hold, hold);
+  };
+  hold();
+}
+
+function twlDriveFiles(root) {
+  const FS = Module.FS, out = [];
+  const walk = rel => {
+    for (const name of FS.readdir(root + rel)) {
+      if (name === '.' || name === '..') continue;
+      const path = rel + '/' + name;
+      if (FS.isDir(FS.stat(root + path).mode)) walk(path);
+      else out.push(path);
+    }
+  };
+  if (FS.analyzePath(root).exists) walk('');
+  return out;
+}
+
+function twlDriveFill() {
+  const FS = Module.FS, drive = twlDrive.path;
+  const pack = twlDriveFiles('/pack');
+  for (const path of twlDriveFiles(drive)) {
+    if (FS.stat(drive + path).mtime.getTime() === 0 && !pack.includes(path)) FS.unlink(drive + path);
+  }
+  for (const path of pack) {
+    const to = drive + path, there = FS.analyzePath(to);
+    if (there.exists && FS.stat(to).mtime.getTime() !== 0) continue;  // the program's own
+    const parts = path.split('/').slice(1, -1);
+    for (let i = 1; i <= parts.length; ++i) {
+      const dir = drive + '/' + parts.slice(0, i).join('/');
+      if (!FS.analyzePath(dir).exists) FS.mkdir(dir);
+    }
+    FS.writeFile(to, FS.readFile('/pack' + path));
+    FS.utime(to, 0, 0);
+  }
+}
+
+function twlDriveMount(program, ready) {
+  const FS = Module.FS;
+  twlDrive.path = '/drive-c/' + program;
+  FS.mkdir('/drive-c');
+  FS.mkdir(twlDrive.path);
+  FS.mount(FS.filesystems.IDBFS, {}, twlDrive.path);
+  twlDriveWait(true);
+  FS.syncfs(true, err => {
+    twlDriveWait(false);
+    if (err) console.error('drive C: could not be read from the browser', err);
+    twlDriveFill();
+    ready();
+  });
+}
+
+function twlDriveSave() {
+  if (twlDrive.off || !twlDrive.path) return;
+  if (twlDrive.busy) {
+    twlDrive.again = true;
+    return;
+  }
+  twlDrive.busy = true;
+  twlDriveWait(true);
+  Module.FS.syncfs(false, err => {
+    twlDriveWait(false);
+    twlDrive.busy = false;
+    if (err) console.error('drive C: could not be saved in the browser', err);
+    if (twlDrive.again) {
+      twlDrive.again = false;
+      twlDriveSave();
+    }
+  });
+}
+
+// Forgets what the program wrote on drive C: and starts the page again.
+function twlDriveReset(ev) {
+  ev.preventDefault();
+  if (!confirm('Forget every file the program wrote on drive C: and start again?')) return;
+  twlDrive.off = true;
+  const idb = Module.FS.filesystems.IDBFS;
+  if (idb.dbs[twlDrive.path]) idb.dbs[twlDrive.path].close();
+  delete idb.dbs[twlDrive.path];
+  const request = indexedDB.deleteDatabase(twlDrive.path);
+  request.onsuccess = request.onerror = request.onblocked = () => location.reload();
+}
+
 function twlListFiles(ev) {
   ev.preventDefault();
-  const names = Module.FS.readdir('/data').filter(n => n !== '.' && n !== '..');
+  const names = twlDriveFiles(twlDrive.path).map(p => p.slice(1));
   const pick = prompt('Files on drive C: (type a name to download it)\n\n' + names.join('\n'));
-  if (pick && names.includes(pick)) twlDownload('/data/' + pick, pick);
+  if (pick && names.includes(pick)) twlDownload(twlDrive.path + '/' + pick, pick.split('/').pop());
+}
+
+// What the program prints; a test run (?test=) also keeps it in the page,
+// as the lines of <pre id="out">.
+function twlPrinter(keep, log) {
+  return text => {
+    log(text);
+    if (!keep) return;
+    let out = document.getElementById('out');
+    if (!out) {
+      out = document.createElement('pre');
+      out.id = 'out';
+      document.body.appendChild(out);
+    }
+    out.textContent += text + '\n';
+  };
 }
 
 function twlStart(program) {
   const params = new URLSearchParams(location.search);
-  const args = ['--data', '/data'].concat((params.get('args') || '').split(' ').filter(a => a));
+  const extra = (params.get('args') || '').split(' ').filter(a => a);
   const status = document.getElementById('status');
+  const testing = params.has('test');
+  twlDrive.holdClock = testing;
   twlPlan = twlParsePlan(params.get('test') || '');
   window.Module = {
-    print: text => console.log(text),
-    printErr: text => console.error(text),
+    print: twlPrinter(testing, text => console.log(text)),
+    printErr: twlPrinter(testing, text => console.error(text)),
     setStatus: text => { if (text) status.textContent = text; },
     onRuntimeInitialized: () => {
-      status.textContent = 'Running';
-      document.getElementById('screen').focus();
-      Module.callMain(args);
+      twlDriveMount(program, () => {
+        status.textContent = 'Running';
+        document.getElementById('screen').focus();
+        setInterval(twlDriveSave, 1000);
+        Module.callMain(['--data', twlDrive.path].concat(extra));
+      });
     },
-    onExit: code => { status.textContent = 'Ended (' + code + ')'; },
+    onExit: code => {
+      twlDriveSave();
+      status.textContent = 'Ended (' + code + ')';
+    },
   };
   window.addEventListener('resize', twlLayout);
+  window.addEventListener('pagehide', twlDriveSave);
   // Audio may start only after the user's first key or click.
   for (const ev of ['keydown', 'mousedown', 'touchstart']) document.addEventListener(ev, twlAudioStart, true);
   document.getElementById('files').addEventListener('click', twlListFiles);
+  document.getElementById('reset').addEventListener('click', twlDriveReset);
   twlLayout();
   const script = document.createElement('script');
   script.src = program + '.js';

@@ -17,6 +17,9 @@ namespace {
 
 // A program that draws without ever waiting still lets the page breathe.
 constexpr double kYieldEveryMs = 50;
+// An Esc this soon after the pointer lock went is the one that let it go
+// (the browser may tell of the lock's end before the key).
+constexpr double kUnlockEscapeMs = 250;
 
 EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* e, void* self) {
     std::string code = e->code;
@@ -58,9 +61,10 @@ void hook_page(WebFrontEnd* self) {
 
 }  // namespace
 
-WebFrontEnd::WebFrontEnd() {
+WebFrontEnd::WebFrontEnd(const std::string& title) {
     hook_page(this);
     last_yield_ms_ = emscripten_get_now();
+    if (!title.empty()) EM_ASM({ document.title = UTF8ToString($0); }, title.c_str());
 }
 
 WebFrontEnd::~WebFrontEnd() { hook_page(nullptr); }
@@ -76,13 +80,28 @@ void WebFrontEnd::mouse_event(int type, int dx, int dy, int button) {
 
 void WebFrontEnd::pointer_lock_changed(bool locked) {
     locked_ = locked;
-    if (!locked) release_mouse_ = true;
+    if (!locked) {
+        release_mouse_ = true;
+        unlocked_ms_ = emscripten_get_now();
+    }
 }
 
 void WebFrontEnd::key_event(const std::string& code, bool down) {
     if (code == "F12") {
         if (down) screenshot();
         return;
+    }
+    // The Esc that lets the pointer go is the browser's: neither its press
+    // nor its release reaches the machine.
+    if (code == "Escape") {
+        if (down && (locked_ || emscripten_get_now() - unlocked_ms_ < kUnlockEscapeMs)) {
+            escape_held_back_ = true;
+            return;
+        }
+        if (!down && escape_held_back_) {
+            escape_held_back_ = false;
+            return;
+        }
     }
     if (std::optional<Key> key = key_for_code(code)) keys_.push_back({*key, down});
 }

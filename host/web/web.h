@@ -2,7 +2,7 @@
 // each retrace and turns the page's key events into scan-code bytes.
 //
 //   pc::Machine machine(cfg);                  // cfg.virtual_time = false
-//   host::WebFrontEnd page;
+//   host::WebFrontEnd page("My game");        // the page's title
 //   machine.set_front_end(&page);
 //   program();                                 // waits yield to the browser
 //
@@ -10,7 +10,7 @@
 // fullscreen, F12 saves a PNG screenshot of the frame shown as a download.
 // A click on the screen locks the pointer to it and the mouse's motion goes
 // to the machine's mouse in mickeys (Esc, the browser's own key, lets it
-// go); gamepads drive the two sticks. The sound card's blocks play through
+// go, and that Esc does not reach the machine); gamepads drive the two sticks. The sound card's blocks play through
 // Web Audio once the page has had a key or a click (the browser's rule).
 #pragma once
 #include <cstdint>
@@ -25,7 +25,7 @@ namespace host {
 
 class WebFrontEnd final : public pc::FrontEnd {
 public:
-    WebFrontEnd();
+    explicit WebFrontEnd(const std::string& title = "");
     ~WebFrontEnd() override;
     WebFrontEnd(const WebFrontEnd&) = delete;
     WebFrontEnd& operator=(const WebFrontEnd&) = delete;
@@ -56,6 +56,8 @@ private:
     std::deque<MouseEvent> mouse_;
     bool locked_ = false;
     bool release_mouse_ = false;  // the lock went: let go of the buttons
+    double unlocked_ms_ = -1e9;   // when the lock last went
+    bool escape_held_back_ = false;  // an Esc press that let the lock go, until its release
     int pads_seen_ = 0;           // gamepads driving sticks at the last poll
     std::vector<uint8_t> sound_;  // card bytes not yet handed to the page
     pc::Nanos sound_period_{0};

@@ -9,7 +9,8 @@
 // Drive C: is the folder given with --data, or else the first of these that
 // holds every data file (else the one holding most of them): `data` beside
 // the program, the program's own folder, the installed data folder, the
-// current directory. Each data file found in none of them is named on stderr
+// current directory. A program that names no data files gets `data` beside
+// it, else its installed data folder, else the current directory. Each data file found in none of them is named on stderr
 // with the folders looked in, and the program still runs.
 #pragma once
 
@@ -23,9 +24,10 @@ namespace twl {
 struct RunSetup {
     // Files the program reads from drive C: (names as on the host).
     std::vector<std::string> data_files;
-    // The installed data folder, relative to the program's own folder (for
-    // a program in PREFIX/bin: "../share/NAME/data"); empty: none.
-    std::string installed_data;
+    // The installed data folder, relative to the program's own folder;
+    // empty: "../share/NAME/data", NAME the program file's name, where
+    // tarnwell_game_data installs it (PREFIX/share/NAME/data).
+    std::string installed_data = {};
 };
 
 // Builds the machine and its front end from the command line, as TWLrun
