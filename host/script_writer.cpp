@@ -1,5 +1,7 @@
 #include "host/script_writer.h"
 
+#include <cstdio>
+
 namespace host {
 
 ScriptWriter::ScriptWriter(const std::string& path) : out_(path, std::ios::trunc) {
@@ -7,12 +9,19 @@ ScriptWriter::ScriptWriter(const std::string& path) : out_(path, std::ios::trunc
 }
 
 void ScriptWriter::line(uint64_t frame, const std::string& event) {
-    if (event.empty()) out_ << "# recorded in the window: <frame> <event>, the frame after which it arrived\n";
+    if (event.empty())
+        out_ << "# recorded in the window: <frame> <event>, the frame after which it arrived; keys at their moment\n";
     else out_ << frame << ' ' << event << '\n';
     out_.flush();  // a session cut short keeps what it recorded
 }
 
-void ScriptWriter::key(uint64_t frame, Key key, bool down) { line(frame, (down ? "press " : "release ") + key_name(key)); }
+void ScriptWriter::key(uint64_t frame, pc::Nanos time, Key key, bool down) {
+    char when[40];
+    const int64_t ns = time.count();
+    std::snprintf(when, sizeof when, "%lld.%09llds ", (long long)(ns / 1'000'000'000), (long long)(ns % 1'000'000'000));
+    out_ << when << (down ? "press " : "release ") << key_name(key) << " # frame " << frame << '\n';
+    out_.flush();
+}
 
 void ScriptWriter::mouse_motion(uint64_t frame, int dx, int dy) {
     line(frame, "mouse-by " + std::to_string(dx) + " " + std::to_string(dy));

@@ -15,6 +15,7 @@ Machine::Machine(MachineConfig cfg)
     : cfg_(std::move(cfg)),
       clock_(cfg_.virtual_time),
       cpu_(cfg_.cpu),
+      keyboard_(cfg_.keyboard),
       ems_(cfg_.ems),
       dos_(cfg_.dos),
       disk_(cfg_.disk),
@@ -98,7 +99,9 @@ void Machine::safe_point() {
     Nanos now = clock_.now();
     bool new_frame = now >= next_frame_time_;
     if (new_frame) present_due_frames();
-    if (new_frame || now >= next_pump_) {
+    // Input due by the front end's own clock is taken before the devices
+    // run: a key released just before its repeat falls due stops it.
+    if (new_frame || now >= next_pump_ || (front_end_ && now >= front_end_->next_input())) {
         next_pump_ = now + kPumpInterval;
         bios_.update_ticks();
         if (front_end_) front_end_->pump(*this);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -36,6 +37,8 @@ std::string usage(const std::string& name) {
     "  --ems-pages N         free expanded-memory pages of 16 KiB (default 512)\n"
     "  --conventional-kb N   free conventional memory of the program, KiB (default 400)\n"
     "  --cpu 8086|286|386    processor (default 386)\n"
+    "  --key-repeat MS,RATE  a held key repeats after MS ms, RATE times a second\n"
+    "                        (default 500,10.9 as a PC keyboard); off: never\n"
     "  --no-mouse            no mouse driver\n"
     "  --joysticks N         sticks on the game port, 0 to 2 (default 2)\n"
     "  --data DIR            host folder of drive C: (default: the program's data folder)\n"
@@ -129,6 +132,34 @@ std::string blaster_for(const pc::SoundBlasterConfig& sb) {
     return text;
 }
 
+// "500,10.9": the delay in milliseconds and the rate a second (up to two
+// decimals); "off".
+void key_repeat(const std::string& option, const std::string& text, pc::KeyboardConfig& kb) {
+    if (text == "off") {
+        kb.repeat = false;
+        return;
+    }
+    auto wrong = [&] {
+        bad(option + " needs a delay and a rate such as 500,10.9 (ms from 1 to 10000; 0.5 to 100 a second) or off, not '" +
+            text + "'");
+    };
+    const size_t comma = text.find(',');
+    if (comma == text.npos) wrong();
+    const std::string rate = text.substr(comma + 1);
+    const size_t dot = rate.find('.');
+    const std::string whole = rate.substr(0, dot), fraction = dot == rate.npos ? "" : rate.substr(dot + 1);
+    if (whole.empty() || whole.size() > 3 || fraction.size() > 2 || (dot != rate.npos && fraction.empty()) ||
+        whole.find_first_not_of("0123456789") != whole.npos || fraction.find_first_not_of("0123456789") != fraction.npos)
+        wrong();
+    const int hundredths = std::stoi(whole) * 100 + (fraction.empty() ? 0 : std::stoi(fraction) * (fraction.size() == 1 ? 10 : 1));
+    if (hundredths < 50 || hundredths > 10000) wrong();
+    const uint64_t ms = number(option + " delay", text.substr(0, comma), 10000);
+    if (ms == 0) bad(option + " needs a delay of at least 1 ms, not '" + text + "'");
+    kb.repeat = true;
+    kb.repeat_delay = std::chrono::milliseconds(ms);
+    kb.repeat_period = pc::Nanos((100'000'000'000 + hundredths / 2) / hundredths);
+}
+
 }  // namespace
 
 Options parse_options(const std::vector<std::string>& args, const std::string& default_data_dir) {
@@ -180,6 +211,7 @@ Options parse_options(const std::vector<std::string>& args, const std::string& d
             if (o.machine.ems.total_pages < o.machine.ems.free_pages) o.machine.ems.total_pages = o.machine.ems.free_pages;
         } else if (name == "--conventional-kb") o.machine.dos.program_reserve = uint32_t(number(name, arg(), 640) * 1024);
         else if (name == "--cpu") o.machine.cpu = cpu_model(arg());
+        else if (name == "--key-repeat") key_repeat(name, arg(), o.machine.keyboard);
         else if (name == "--no-mouse") flag(), o.machine.mouse.installed = false;
         else if (name == "--joysticks") o.machine.gameport.sticks = int(number(name, arg(), 2));
         else if (name == "--data") data_dir = arg();

@@ -21,11 +21,11 @@ set -eu
 cd "$(dirname "$0")/.."
 
 jobs=$(nproc 2>/dev/null || echo 2)
-base_packages="cmake ninja-build g++ libsdl2-dev libgtest-dev libbenchmark-dev libpng-dev libgif-dev pkgconf"
+base_packages="cmake ninja-build g++ libsdl2-dev libgtest-dev libbenchmark-dev libpng-dev libgif-dev libstb-dev pkgconf"
 test_packages="xvfb xdotool imagemagick sox liballegro4-dev"
 web_packages="emscripten nodejs"
 browser_packages="chromium"
-fuzz_packages="cmake ninja-build clang libclang-rt-14-dev libpng-dev libgif-dev"
+fuzz_packages="cmake ninja-build clang libclang-rt-14-dev libpng-dev libgif-dev libstb-dev"
 
 # Checks (and as root installs) the packages named in $@.
 need_packages() {

@@ -126,6 +126,23 @@ TEST_F(DemoRun, ScriptFromAFileAndCaptures) {
     EXPECT_GT(fs::file_size(dir / "start.png"), 100u);
 }
 
+// The script waits for the main menu's caption in its yellow instead of
+// guessing the frame the menu appears at; a colour never shown ends the run
+// with an error.
+TEST_F(DemoRun, AScriptWaitsForTheMenuOnTheScreen) {
+    const std::string exit_to_dos = "0 capture menu.png; 1 tap Down; 3 tap Down; 5 tap Down; 7 tap Enter";
+    Result r = run_demo(headless("--script-text '0 wait-pixel 102 51 0xFFD338 1000; " + exit_to_dos + "'"));
+    EXPECT_EQ(r.status, 0) << r.output;
+    int frames = 0;
+    EXPECT_EQ(std::sscanf(r.output.c_str(), "frames %d", &frames), 1) << r.output;
+    EXPECT_LT(frames, 400) << "the program ended by itself, after Exit to DOS";
+    EXPECT_TRUE(fs::exists(dir / "menu.png"));
+
+    Result never = run_demo(headless("--script-text '0 wait-pixel 102 51 0x123456 100; " + exit_to_dos + "'"));
+    EXPECT_EQ(never.status, 1) << never.output;
+    EXPECT_NE(never.output.find("script line 1: wait-pixel 102 51: not seen in 100 frames"), std::string::npos) << never.output;
+}
+
 TEST_F(DemoRun, StartedFromAnotherFolderFindsItsData) {
     // Without --data, from a folder holding nothing: the same frames as with
     // the build's data folder named, and no complaint.

@@ -109,6 +109,14 @@ TEST(Script, BadLinesNameTheirLine) {
         "10 stick 0 101 0",
         "10 stick-press 0 2",
         "10 stick-release 0",
+        "10 wait-pixel 1 2",         // wait-pixel: X Y COLOUR [FRAMES], each in range
+        "10 wait-pixel 320 0 1",
+        "10 wait-pixel 0 200 1",
+        "10 wait-pixel 0 0 256",
+        "10 wait-pixel 0 0 0x12345G",
+        "10 wait-pixel 0 0 0x1234",
+        "10 wait-pixel 0 0 1 0",
+        "10 wait-pixel 0 0 1 5 6",
     };
     for (const char* line : bad) {
         std::string script = std::string("1 quit\n\n") + line + "\n";
@@ -119,6 +127,67 @@ TEST(Script, BadLinesNameTheirLine) {
             EXPECT_EQ(e.line, 3) << line;
         }
     }
+}
+
+// ---- waiting for the screen ----
+
+// A program that lights pixel (10, 20) in colour 7 once frame `at` has been
+// shown (frame `at` + 1 is the first to show it), running `frames` frames.
+struct PixelLater : HeadlessTest {
+    void run(uint64_t at, uint64_t frames) {
+        TWLinitvga();
+        try {
+            while (screen->frame_count() < frames) {
+                TWLwait(1);
+                if (screen->frame_count() == at + 1) machine->memory().at(pc::kVgaSeg, 0)[320 * 20 + 10] = 7;
+            }
+        } catch (const pc::PowerOff&) {
+        }
+    }
+};
+
+// The events after a wait-pixel wait for the pixel and count from the frame
+// that first shows it: a capture at 0 is that frame, a key at 3 comes after
+// its third frame, a time of 20ms is 20 ms after it.
+TEST_F(PixelLater, EventsAfterAWaitCountFromTheFrameShowingThePixel) {
+    struct Case {
+        const char* what;
+        const char* colour;
+    } cases[] = {{"by index", "7"}, {"as shown: colour 7 of the default palette", "0xAAAAAA"}};
+    for (const Case& c : cases) {
+        attach(std::string("2 capture before.png; 5 wait-pixel 10 20 ") + c.colour +
+               " 100; 0 capture; 3 press A; 20ms capture; 30 quit");
+        run(40, 200);
+        const std::vector<host::HeadlessFrontEnd::Capture>& shots = screen->captures();
+        ASSERT_EQ(shots.size(), 3u) << c.what;
+        EXPECT_EQ(shots[0].frame, 2u) << c.what << ": before the wait, as written";
+        EXPECT_EQ(shots[1].frame, 41u) << c.what;
+        EXPECT_EQ(shots[2].frame, 43u) << c.what << ": the first frame 20 ms after frame 41";
+        EXPECT_EQ(screen->frame_count(), 72u) << c.what << ": quit 30 frames after it";
+        EXPECT_TRUE(screen->errors().empty()) << c.what;
+        EXPECT_TRUE(screen->end(machine->clock().now()).empty()) << c.what;
+        rebuild({});
+    }
+}
+
+TEST_F(PixelLater, AWaitNotSeenInItsFramesEndsTheRunWithAnError) {
+    attach("5 wait-pixel 10 20 8 30; 0 capture");
+    run(10, 200);
+    EXPECT_TRUE(screen->finished());
+    EXPECT_TRUE(screen->captures().empty());
+    ASSERT_EQ(screen->errors().size(), 1u);
+    EXPECT_NE(screen->errors()[0].find("script line 1: wait-pixel 10 20: not seen in 30 frames"), std::string::npos)
+        << screen->errors()[0];
+    EXPECT_LE(screen->frame_count(), 37u);
+}
+
+TEST_F(PixelLater, AWaitTheProgramEndsDuringIsReported) {
+    attach("5 wait-pixel 10 20 8\n0 capture\n");
+    run(10, 60);
+    const std::vector<std::string> late = screen->end(machine->clock().now());
+    ASSERT_EQ(late.size(), 2u);
+    EXPECT_NE(late[0].find("script line 1: wait-pixel"), std::string::npos) << late[0];
+    EXPECT_NE(late[1].find("script line 2: capture"), std::string::npos) << late[1];
 }
 
 // A session written in the window reads back as the same events; every key,
@@ -141,10 +210,11 @@ TEST(Script, WrittenSessionsReadBack) {
     {
         host::ScriptWriter out(file.string());
         ASSERT_TRUE(out.ok());
-        out.key(0, {0x1E, false}, true);
-        out.key(12, {0x4B, true}, true);
-        out.key(12, {0x1E, false}, false);
-        out.key(40, {0x4B, true}, false);
+        // Keys at their moment to the nanosecond, the rest at their frame.
+        out.key(0, pc::Nanos{5'000'000}, {0x1E, false}, true);
+        out.key(12, pc::Nanos{171'428'572}, {0x4B, true}, true);
+        out.key(12, pc::Nanos{180'000'001}, {0x1E, false}, false);
+        out.key(40, pc::Nanos{12'000'571'428'999}, {0x4B, true}, false);
         out.mouse_motion(40, -5, 7);
         out.mouse_button(40, 2, true);
         out.stick(40, 1, -32768, 16384);
@@ -154,15 +224,15 @@ TEST(Script, WrittenSessionsReadBack) {
     std::vector<host::ScriptEvent> events = host::parse_script(dir.read("session.txt"));
     using C = host::ScriptEvent::Command;
     struct Want {
-        uint64_t frame;
+        uint64_t frame;  // or, for a key, its time in ns
         C command;
         uint8_t scan;
         bool extended;
         int values[3];  // mouse and stick commands
-    } want[] = {{0, C::press, 0x1E, false, {}},
-                {12, C::press, 0x4B, true, {}},
-                {12, C::release, 0x1E, false, {}},
-                {40, C::release, 0x4B, true, {}},
+    } want[] = {{5'000'000, C::press, 0x1E, false, {}},
+                {171'428'572, C::press, 0x4B, true, {}},
+                {180'000'001, C::release, 0x1E, false, {}},
+                {12'000'571'428'999, C::release, 0x4B, true, {}},
                 {40, C::mouse_by, 0, false, {-5, 7, 0}},
                 {40, C::mouse_press, 0, false, {2, 0, 0}},
                 {40, C::stick, 0, false, {1, -100, 50}},  // hundredths of the swing
@@ -170,10 +240,11 @@ TEST(Script, WrittenSessionsReadBack) {
                 {41, C::quit, 0, false, {}}};
     ASSERT_EQ(events.size(), std::size(want));
     for (size_t i = 0; i < events.size(); ++i) {
-        EXPECT_FALSE(events[i].at_time);
-        EXPECT_EQ(events[i].frame, want[i].frame) << i;
+        const bool key = want[i].scan != 0;
+        EXPECT_EQ(events[i].at_time, key) << i;
+        EXPECT_EQ(key ? uint64_t(events[i].time.count()) : events[i].frame, want[i].frame) << i;
         EXPECT_EQ(events[i].command, want[i].command) << i;
-        if (want[i].scan) {
+        if (key) {
             EXPECT_EQ(events[i].key.scan, want[i].scan) << i;
             EXPECT_EQ(events[i].key.extended, want[i].extended) << i;
         }

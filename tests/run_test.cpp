@@ -52,6 +52,12 @@ TEST_F(RunOptions, ValuesReachTheMachineAndTheRun) {
         {{"--conventional-kb", "10"}, [](auto& o) { return o.machine.dos.program_reserve == 10240; }, "reserve"},
         {{"--cpu", "8088"}, [](auto& o) { return o.machine.cpu == pc::CpuModel::i8086; }, "8088 is an 8086"},
         {{}, [&](auto& o) { return o.machine.disk.drives.at(0).host_dir == data; }, "default data folder is drive C:"},
+        {{}, [](auto& o) { return o.machine.keyboard.repeat && o.machine.keyboard.repeat_delay == std::chrono::milliseconds(500); }, "PC repeat"},
+        {{"--key-repeat", "250,30"}, [](auto& o) {
+             return o.machine.keyboard.repeat && o.machine.keyboard.repeat_delay == std::chrono::milliseconds(250) &&
+                    o.machine.keyboard.repeat_period == pc::Nanos(33'333'333);
+         }, "key repeat delay and rate"},
+        {{"--key-repeat=off"}, [](auto& o) { return !o.machine.keyboard.repeat; }, "no key repeat"},
         {{"--help"}, [](auto& o) { return o.help; }, "help"},
         {{"--headless", "--script-text", "5 quit", "--inspect", "3:a \"b\".png"},
          [](auto& o) { return o.script == "5 quit\n3 inspect \"a \\\"b\\\".png\"\n"; }, "inspect after the script"},
@@ -69,6 +75,11 @@ TEST_F(RunOptions, BadLinesAreExplained) {
         {{"--cpu", "186"}, "--cpu takes 8086, 286 or 386"},
         {{"--ems-pages", "2049"}, "from 0 to 2048"},
         {{"--frames", "-1"}, "needs a number"},
+        {{"--key-repeat", "500"}, "a delay and a rate such as 500,10.9"},
+        {{"--key-repeat", "500,0"}, "a delay and a rate"},
+        {{"--key-repeat", "500,10.9x"}, "a delay and a rate"},
+        {{"--key-repeat", "0,10"}, "at least 1 ms"},
+        {{"--key-repeat", "20000,10"}, "from 0 to 10000"},
         {{"--frames", "5"}, "need --headless"},
         {{"--inspect", "5:v.png"}, "need --headless"},
         {{"--headless", "--inspect", "v.png"}, "needs FRAME:FILE.png"},

@@ -13,16 +13,66 @@
 namespace host {
 
 HeadlessFrontEnd::HeadlessFrontEnd(std::string_view script, Options options) : options_(std::move(options)) {
-    using C = ScriptEvent::Command;
-    for (ScriptEvent& ev : parse_script(script))
-        (ev.command == C::capture || ev.command == C::text || ev.command == C::inspect ? outputs_ : inputs_)
-            .push(std::move(ev));
+    // The events after each wait-pixel are held back until it is seen.
+    held_.emplace_back();
+    for (ScriptEvent& ev : parse_script(script)) {
+        const bool wait = ev.command == ScriptEvent::Command::wait_pixel;
+        held_.back().push_back(std::move(ev));
+        if (wait) held_.emplace_back();
+    }
+    release(0, pc::Nanos{0});
     if (!options_.record_gif.empty()) {
         gif_ = std::make_unique<GifRecorder>(options_.record_gif);
         if (!gif_->ok()) {
             errors_.push_back("cannot write " + options_.record_gif);
             gif_.reset();
         }
+    }
+}
+
+void HeadlessFrontEnd::release(uint64_t frame, pc::Nanos time) {
+    using C = ScriptEvent::Command;
+    for (ScriptEvent& ev : held_.front()) {
+        ev.frame += frame;
+        ev.time += time;
+        const bool output = ev.command == C::capture || ev.command == C::text || ev.command == C::inspect ||
+                            ev.command == C::wait_pixel;
+        (output ? outputs_ : inputs_).push(std::move(ev));
+    }
+    held_.pop_front();
+}
+
+bool HeadlessFrontEnd::pixel_shows(const ScriptEvent& wait, const pc::Frame& frame) {
+    if (frame.text_mode || !frame.pixels) return false;
+    const uint8_t index = frame.pixels[320 * wait.values[1] + wait.values[0]];
+    const int colour = wait.values[2];
+    if (!(colour & ScriptEvent::kShownColour)) return index == colour;
+    const uint8_t* dac = frame.dac + 3 * index;
+    return (dac8(dac[0]) << 16 | dac8(dac[1]) << 8 | dac8(dac[2])) == uint32_t(colour & 0xFFFFFF);
+}
+
+void HeadlessFrontEnd::watch_pixel(const pc::Frame& shown) {
+    for (bool seen = true; seen;) {
+        for (ScriptEvent& ev : outputs_.take_due(shown.number, shown.time)) {
+            if (ev.command == ScriptEvent::Command::capture) capture(ev, shown);
+            else if (ev.command == ScriptEvent::Command::text) dump_text(ev, shown);
+            else if (ev.command == ScriptEvent::Command::inspect) inspect(ev, shown);
+            else wait_ = Wait{std::move(ev), shown.number};
+        }
+        seen = wait_ && pixel_shows(wait_->event, shown);
+        if (seen) {
+            wait_.reset();
+            release(shown.number, shown.time);  // its events may be due at once
+        }
+    }
+    if (wait_ && wait_->event.within && shown.number >= wait_->since + wait_->event.within) {
+        const ScriptEvent& w = wait_->event;
+        errors_.push_back("script line " + std::to_string(w.line) + ": wait-pixel " + std::to_string(w.values[0]) + " " +
+                          std::to_string(w.values[1]) + ": not seen in " + std::to_string(w.within) + " frames, by frame " +
+                          std::to_string(shown.number));
+        wait_.reset();
+        held_.clear();
+        finished_ = true;
     }
 }
 
@@ -33,6 +83,8 @@ std::vector<std::string> HeadlessFrontEnd::end(pc::Nanos now) {
     const std::string last = last_.empty() ? "before the first frame" : "after frame " + std::to_string(last_.frame().number);
     std::vector<ScriptEvent> waiting = inputs_.remaining(), outputs = outputs_.remaining();
     waiting.insert(waiting.end(), outputs.begin(), outputs.end());
+    if (wait_) waiting.push_back(wait_->event);
+    for (const std::vector<ScriptEvent>& held : held_) waiting.insert(waiting.end(), held.begin(), held.end());
     std::stable_sort(waiting.begin(), waiting.end(), [](const ScriptEvent& a, const ScriptEvent& b) { return a.line < b.line; });
     for (const ScriptEvent& ev : waiting)
         if (!ev.from_tap)
@@ -60,11 +112,7 @@ void HeadlessFrontEnd::present(const pc::Frame& frame) {
         if (unchanged) gif_->add_same(shown.time);
         else gif_->add(render(shown), shown.time);
     }
-    for (const ScriptEvent& ev : outputs_.take_due(shown.number, frame.time)) {
-        if (ev.command == ScriptEvent::Command::capture) capture(ev, shown);
-        else if (ev.command == ScriptEvent::Command::inspect) inspect(ev, shown);
-        else dump_text(ev, shown);
-    }
+    watch_pixel(shown);
     if (options_.max_frames && frame_count() >= options_.max_frames) finished_ = true;
 }
 
@@ -111,7 +159,7 @@ void HeadlessFrontEnd::send_input(const ScriptEvent& ev, pc::Machine& machine) {
         case ScriptEvent::Command::stick_press: port.set_button(v[0], v[1], true); break;
         case ScriptEvent::Command::stick_release: port.set_button(v[0], v[1], false); break;
         case ScriptEvent::Command::press:
-        case ScriptEvent::Command::tap: kb.press(ev.key.scan, ev.key.extended); break;
+        case ScriptEvent::Command::tap: kb.press(ev.key, ev.at_time ? ev.time : pc::kNever); break;
         case ScriptEvent::Command::release: kb.release(ev.key.scan, ev.key.extended); break;
         case ScriptEvent::Command::type:
             for (char c : ev.argument) {

@@ -15,6 +15,7 @@
 // frame) at or after that time.
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,6 +60,7 @@ public:
 
     void present(const pc::Frame& frame) override;
     void pump(pc::Machine& machine) override;
+    pc::Nanos next_input() const override { return finished_ ? pc::Nanos::max() : inputs_.next_time(); }
     void audio(const pc::AudioBlock& block) override;
 
     // Frames shown so far, and each one's hash in order when a hash was asked
@@ -114,10 +116,23 @@ private:
     void dump_text(const ScriptEvent& ev, const pc::Frame& frame);
     void inspect(const ScriptEvent& ev, const pc::Frame& frame);
     void send_input(const ScriptEvent& ev, pc::Machine& machine);
+    // Puts the next held part of the script into the queues, its frames and
+    // times counted from `frame` and `time`.
+    void release(uint64_t frame, pc::Nanos time);
+    // Captures, text dumps, inspections and waits due at the frame shown; a wait seen
+    // releases the events after it, one not seen in time ends the run.
+    void watch_pixel(const pc::Frame& shown);
+    static bool pixel_shows(const ScriptEvent& wait, const pc::Frame& frame);
 
     Options options_;
-    EventQueue outputs_;  // captures and text dumps, done as a frame is shown
+    EventQueue outputs_;  // captures, text dumps, inspections and waits, done as a frame is shown
     EventQueue inputs_;   // keys, mouse, sticks and quit, done at the machine's input pumps
+    std::deque<std::vector<ScriptEvent>> held_;  // the parts after each wait-pixel not yet seen
+    struct Wait {
+        ScriptEvent event;
+        uint64_t since;  // the frame at which it began
+    };
+    std::optional<Wait> wait_;  // the wait-pixel being watched
     uint64_t frames_ = 0;
     std::vector<uint64_t> hashes_;
     uint64_t first_frame_ = 0;

@@ -91,6 +91,7 @@ constexpr CommandName kCommands[] = {
     {"tap", ScriptEvent::Command::tap},         {"type", ScriptEvent::Command::type},
     {"capture", ScriptEvent::Command::capture}, {"text", ScriptEvent::Command::text},
     {"inspect", ScriptEvent::Command::inspect}, {"quit", ScriptEvent::Command::quit},
+    {"wait-pixel", ScriptEvent::Command::wait_pixel},
     {"mouse-to", ScriptEvent::Command::mouse_to},         {"mouse-by", ScriptEvent::Command::mouse_by},
     {"mouse-press", ScriptEvent::Command::mouse_press},   {"mouse-release", ScriptEvent::Command::mouse_release},
     {"stick", ScriptEvent::Command::stick},               {"stick-press", ScriptEvent::Command::stick_press},
@@ -138,6 +139,25 @@ void parse_device_command(const std::vector<std::string>& words, ScriptEvent& ev
     }
 }
 
+// X Y COLOUR [FRAMES]: a place on the 320x200 screen, an index or 0xRRGGBB,
+// and at most how many frames to wait.
+void parse_wait_pixel(const std::vector<std::string>& words, ScriptEvent& ev) {
+    if (words.size() < 5 || words.size() > 6) throw ScriptError(ev.line, "wait-pixel takes X Y COLOUR [FRAMES]");
+    ev.values[0] = parse_number(words[2], 0, 319, ev.line);
+    ev.values[1] = parse_number(words[3], 0, 199, ev.line);
+    const std::string& colour = words[4];
+    if (colour.size() > 2 && colour[0] == '0' && (colour[1] == 'x' || colour[1] == 'X')) {
+        unsigned rgb = 0;
+        auto [end, err] = std::from_chars(colour.data() + 2, colour.data() + colour.size(), rgb, 16);
+        if (colour.size() != 8 || err != std::errc() || end != colour.data() + colour.size())
+            throw ScriptError(ev.line, "expected a colour index or one such as 0xFC5400: " + colour);
+        ev.values[2] = ScriptEvent::kShownColour | int(rgb);
+    } else {
+        ev.values[2] = parse_number(colour, 0, 255, ev.line);
+    }
+    if (words.size() == 6) ev.within = uint64_t(parse_number(words[5], 1, 1'000'000'000, ev.line));
+}
+
 void parse_command(const std::vector<std::string>& words, ScriptEvent& ev) {
     const CommandName* found = nullptr;
     for (const CommandName& c : kCommands)
@@ -146,6 +166,7 @@ void parse_command(const std::vector<std::string>& words, ScriptEvent& ev) {
     ev.command = found->command;
     using C = ScriptEvent::Command;
     if (ev.command >= C::mouse_to) return parse_device_command(words, ev);
+    if (ev.command == C::wait_pixel) return parse_wait_pixel(words, ev);
     const bool needs_key = ev.command == C::press || ev.command == C::release || ev.command == C::tap;
     if (ev.command == C::inspect && words.size() == 5) {
         // A pointer over the view at X Y: the read-out of what is under it.

@@ -22,6 +22,9 @@ constexpr double kYieldEveryMs = 50;
 constexpr double kUnlockEscapeMs = 250;
 
 EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* e, void* self) {
+    // The PC keyboard repeats a held key itself; the browser's own repeats
+    // are not passed on (nor do they toggle fullscreen again).
+    if (e->repeat) return EM_TRUE;
     std::string code = e->code;
     bool down = type == EMSCRIPTEN_EVENT_KEYDOWN;
     if (down && code == "F11") {
