@@ -41,9 +41,14 @@ TEST(MachineWiring, APortHasOneOwner) {
     EXPECT_EQ(probe.last_out, 0x5A);
     EXPECT_EQ(m.in(0x304), 0xFF);  // just past the range: nobody's
     Probe other;
-    EXPECT_THROW(m.ports().claim(0x303, 2, other), std::logic_error);
-    EXPECT_THROW(m.ports().claim(0x3DA, 1, other), std::logic_error);  // the VGA's
-    EXPECT_THROW(m.ports().claim(0xFFFF, 2, other), std::logic_error);
+    EXPECT_THROW(m.ports().claim(0x303, 2, other), pc::PortConflict);
+    EXPECT_THROW(m.ports().claim(0xFFFF, 2, other), pc::PortConflict);
+    try {
+        m.ports().claim(0x3D0, 16, other);
+        ADD_FAILURE() << "a claim over the VGA's port was taken";
+    } catch (const pc::PortConflict& e) {
+        EXPECT_STREQ(e.what(), "a device's ports 3D0h-3DFh overlap the VGA's (3DAh)");
+    }
     EXPECT_EQ(m.in(0x305), 0xFF);  // a refused claim takes no port
 }
 
