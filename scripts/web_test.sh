@@ -1,7 +1,7 @@
 #!/bin/sh
 # The browser build against the native one: the same frames in node as in the
 # native headless run, and the page in Chromium answering a key with the
-# same screen as the native program; then a program of one's own built from
+# same screen as the native program and F9 with the machine view; then a program of one's own built from
 # the installed browser package, in node and in Chromium.
 #
 #   scripts/web_test.sh NATIVE_BUILD_DIR
@@ -108,6 +108,21 @@ load_page "index.html?test=450%20down%20ArrowDown;455%20up%20ArrowDown;520%20sho
     --data "$native/data" --capture-dir "$tmp" >/dev/null
 same_pixels "$tmp/page.html.png" "$tmp/native.png" "the demo's menu"
 echo "web_test: Chromium shows the menu after the key, the same pixels as native"
+
+# F9 on the page shows the machine view in place of the screen: its layers,
+# palette and memory as the native view of the same frame shows them (the
+# clock lines below differ, real time against virtual).
+load_page "index.html?test=450%20down%20F9;452%20up%20F9;470%20shot" "$tmp/profile" "$tmp/view.html"
+"$native/twldemo2" --headless --script-text "470 quit" --inspect 469:native-view.png --data "$native/data" \
+    --capture-dir "$tmp" >/dev/null
+[ -s "$tmp/view.html.png" ] || fail "the page showed no machine view"
+[ "$(identify -format %wx%h "$tmp/view.html.png")" = 1280x800 ] || fail "the page's view is not 1280x800"
+for part in 660x440+0+0 600x580+670+0; do
+    convert "$tmp/view.html.png" -crop "$part" +repage "$tmp/page-part.png"
+    convert "$tmp/native-view.png" -crop "$part" +repage "$tmp/native-part.png"
+    same_pixels "$tmp/page-part.png" "$tmp/native-part.png" "the machine view's $part"
+done
+echo "web_test: F9 on the page shows the machine view, its layers and memory as native"
 
 # 3. A user's own program (tests/own_game) built outside the tree against the
 # installed browser build, with nothing in the environment, and natively
