@@ -53,6 +53,8 @@ constexpr KeyInfo kKeys[] = {
     {"PageUp", 0x49, true, 0, 0}, {"Left", 0x4B, true, 0, 0}, {"Right", 0x4D, true, 0, 0},
     {"End", 0x4F, true, 0, 0}, {"Down", 0x50, true, 0, 0}, {"PageDown", 0x51, true, 0, 0},
     {"Insert", 0x52, true, 0, 0}, {"Delete", 0x53, true, 0, 0},
+    // Keys with sequences of their own (see pc::key_bytes).
+    {"PrintScreen", pc::kPrintScreen.scan, true, 0, 0}, {"Pause", pc::kPause.scan, true, 0, 0},
 };
 
 struct Alias {
@@ -62,6 +64,7 @@ struct Alias {
 constexpr Alias kAliases[] = {
     {"Escape", "Esc"}, {"Return", "Enter"}, {"Shift", "LShift"}, {"Ctrl", "LCtrl"},
     {"Alt", "LAlt"}, {"PgUp", "PageUp"}, {"PgDn", "PageDown"}, {"Ins", "Insert"}, {"Del", "Delete"},
+    {"PrtSc", "PrintScreen"},
 };
 
 bool same_name(std::string_view a, std::string_view b) {

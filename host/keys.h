@@ -6,15 +6,16 @@
 #include <string>
 #include <string_view>
 
+#include "pc/keyboard.h"
+
 namespace host {
 
-struct Key {
-    uint8_t scan = 0;       // set-1 make code; the break code is scan | 80h
-    bool extended = false;  // sent with an E0 prefix (the grey cluster)
-};
+// A key by its set-1 make code (the break code is scan | 80h) and whether it
+// is sent with an E0 prefix (the grey cluster); see pc::KeyCode.
+using Key = pc::KeyCode;
 
 // A key by name, case-insensitive: "A".."Z", "0".."9", "F1".."F12", "Esc",
-// "Enter", "Space", "Up", "LShift", "Kp5", ... or a make code written as
+// "Enter", "Space", "Up", "LShift", "Kp5", "PrintScreen", "Pause", ... or a make code written as
 // 0x01..0x7F, or 0xE001..0xE07F for an extended key.
 std::optional<Key> key_by_name(std::string_view name);
 // The name key_by_name takes for `key`: its own name, or its make code

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/state.h"
+#include "input/watchers.h"
 
 namespace twl {
 
@@ -21,6 +22,7 @@ void on_keyboard_irq(pc::Regs&) {
     uint8_t byte = m.in(0x60);
     // Bit 7: a release of the key (byte AND 7Fh); otherwise a press.
     state().key_state[byte & 0x7F] = (byte & 0x80) ? 0 : 1;
+    watch_key_byte(byte);
     m.out(0x61, uint8_t(m.in(0x61) | 0x80));  // acknowledge to the keyboard
     m.out(0x20, 0x20);                          // non-specific end of interrupt
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/state.h"
+#include "input/watchers.h"
 
 namespace twl {
 
@@ -23,6 +24,7 @@ void on_mouse_event(pc::Regs& r) {
     s.mouse_x = int16_t(r.cx);
     s.mouse_y = int16_t(r.dx);
     s.mouse_buttons = uint8_t(r.bx);
+    if (r.ax & 0x1E) watch_mouse_event(r.ax, uint8_t(r.bx));
 }
 
 bool have_driver() { return state().mouse_found == 1; }

@@ -188,6 +188,7 @@ const char* describe(Status status) {
         case Status::no_room: return "nowhere to put it";
         case Status::bad_argument: return "bad argument";
         case Status::not_open: return "file not open";
+        case Status::too_many_colours: return "more than 256 colours";
     }
     return "unknown status";
 }

@@ -159,23 +159,31 @@ KeyStep translate_key(KeyState state, uint8_t byte) {
     const bool shift = flags & (kKeyLeftShift | kKeyRightShift);
     // The keypad gives its digits while Num Lock and Shift disagree.
     const bool numeric = !extended && ((flags & kKeyNumLock) != 0) != shift;
-    uint8_t held = 0, toggle = 0;
+    uint8_t held = 0, lock = 0;
     switch (scan) {
         case 0x2A: held = extended ? 0 : kKeyLeftShift; break;
         case 0x36: held = extended ? 0 : kKeyRightShift; break;
         case 0x1D: held = kKeyCtrl; break;
         case 0x38: held = kKeyAlt; break;
-        case 0x3A: toggle = kKeyCapsLock; break;
-        case 0x45: toggle = kKeyNumLock; break;
-        case 0x46: toggle = kKeyScrollLock; break;
-        case 0x52: toggle = numeric ? 0 : kKeyInsert; break;  // else keypad 0
+        case 0x3A: lock = kKeyCapsLock; break;
+        case 0x45: lock = kKeyNumLock; break;
+        case 0x46: lock = kKeyScrollLock; break;
+        case 0x52: lock = kKeyInsert; break;
     }
     if (held) {
         flags = release ? uint8_t(flags & ~held) : uint8_t(flags | held);
         return step;
     }
-    if (toggle && !release) flags ^= toggle;
-    if (toggle == kKeyCapsLock || toggle == kKeyNumLock || toggle == kKeyScrollLock) return step;
+    // A lock toggles when it goes down, not again while held (repeats); the
+    // keypad's 0 giving its digit toggles nothing.
+    const uint8_t toggle = lock == kKeyInsert && numeric ? 0 : lock;
+    if (release) {
+        next.locks_held &= uint8_t(~lock);
+    } else if (toggle && !(state.locks_held & toggle)) {
+        flags ^= toggle;
+        next.locks_held |= toggle;
+    }
+    if (lock && lock != kKeyInsert) return step;
     // Releases make no entry, nor do the shifts a keyboard sends around grey keys (E0 2A, E0 36).
     if (release || (extended && (scan == 0x2A || scan == 0x36))) return step;
     char c = 0;
@@ -201,10 +209,12 @@ void Bios::keyboard_irq() {
     const uint8_t byte = m_->in(0x60);
     KeyState state = prefix_;
     state.flags = mem.read8(kBiosDataSeg, kBdaKeyFlags);
+    state.locks_held = mem.read8(kBiosDataSeg, kBdaLocksHeld);
     const KeyStep step = translate_key(state, byte);
     prefix_ = step.state;
     if (step.key) store_key(*step.key);
     mem.write8(kBiosDataSeg, kBdaKeyFlags, step.state.flags);
+    mem.write8(kBiosDataSeg, kBdaLocksHeld, step.state.locks_held);
     m_->out(0x20, 0x20);
 }
 

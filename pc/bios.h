@@ -14,6 +14,7 @@ class Machine;
 
 // Places in the BIOS data area (segment 0040h).
 inline constexpr uint16_t kBdaKeyFlags = 0x17;     // shift and lock state
+inline constexpr uint16_t kBdaLocksHeld = 0x18;    // lock keys held down, in their flag-byte bits
 inline constexpr uint16_t kBdaKeyHead = 0x1A;      // keyboard buffer head, offset in 0040h
 inline constexpr uint16_t kBdaKeyTail = 0x1C;      // keyboard buffer tail
 inline constexpr uint16_t kBdaKeyBuffer = 0x1E;    // 16 words, to 3Dh
@@ -30,6 +31,9 @@ struct KeyState {
     uint8_t flags = 0;     // the flag byte
     bool e0 = false;       // the last byte was the E0 prefix
     uint8_t e1_left = 0;   // bytes of a Pause sequence still to swallow
+    // Caps, Num and Scroll Lock and Insert held down (their bits of the flag
+    // byte): a key's repeated make code does not toggle it again.
+    uint8_t locks_held = 0;
 };
 
 // What one scan-code byte does: the state after it, and the buffer entry it

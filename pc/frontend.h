@@ -40,6 +40,9 @@ public:
     // Called often at safe points: queue host input into the machine's devices,
     // or call Machine::power_off() when the user closed the window.
     virtual void pump(Machine&) {}
+    // The machine time at which the front end next has input due (a
+    // script's timed event): a safe point at or after it pumps first.
+    virtual Nanos next_input() const { return Nanos::max(); }
     // Called with every stretch of sound the card played, in order.
     virtual void audio(const AudioBlock&) {}
 };

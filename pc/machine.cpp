@@ -15,6 +15,7 @@ Machine::Machine(MachineConfig cfg)
     : cfg_(std::move(cfg)),
       clock_(cfg_.virtual_time),
       cpu_(cfg_.cpu),
+      keyboard_(cfg_.keyboard),
       ems_(cfg_.ems),
       dos_(cfg_.dos),
       disk_(cfg_.disk),
@@ -44,10 +45,15 @@ bool Machine::call(FarAddr at, Regs& r) {
 }
 
 void Machine::interrupt(uint8_t n, Regs& r) {
-    bool saved = if_;
+    // The flag comes back however the handler ends, a PowerOff thrown from
+    // one of its safe points included.
+    struct Restore {
+        bool& flag;
+        const bool saved;
+        ~Restore() { flag = saved; }
+    } restore{if_, if_};
     if_ = false;
     call(memory_.vector(n), r);
-    if_ = saved;
 }
 
 void Machine::idle() {
@@ -98,7 +104,9 @@ void Machine::safe_point() {
     Nanos now = clock_.now();
     bool new_frame = now >= next_frame_time_;
     if (new_frame) present_due_frames();
-    if (new_frame || now >= next_pump_) {
+    // Input due by the front end's own clock is taken before the devices
+    // run: a key released just before its repeat falls due stops it.
+    if (new_frame || now >= next_pump_ || (front_end_ && now >= front_end_->next_input())) {
         next_pump_ = now + kPumpInterval;
         bios_.update_ticks();
         if (front_end_) front_end_->pump(*this);

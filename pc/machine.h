@@ -43,7 +43,8 @@ struct MachineConfig {
     EmsConfig ems;
     DosConfig dos;
     DiskConfig disk;
-    // Input devices: the mouse driver and the game port.
+    // Input devices: the keyboard's repeat, the mouse driver and the game port.
+    KeyboardConfig keyboard;
     MouseConfig mouse;
     GamePortConfig gameport;
     // Sound: the card (its base port, IRQ, DMA channel, DSP version, or none).

@@ -1,12 +1,19 @@
 #include "run/options.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
+
+#include "host/output_file.h"
 
 namespace twl_run {
 
@@ -36,6 +43,8 @@ std::string usage(const std::string& name) {
     "  --ems-pages N         free expanded-memory pages of 16 KiB (default 512)\n"
     "  --conventional-kb N   free conventional memory of the program, KiB (default 400)\n"
     "  --cpu 8086|286|386    processor (default 386)\n"
+    "  --key-repeat MS,RATE  a held key repeats after MS ms, RATE times a second\n"
+    "                        (default 500,10.9 as a PC keyboard); off: never\n"
     "  --no-mouse            no mouse driver\n"
     "  --joysticks N         sticks on the game port, 0 to 2 (default 2)\n"
     "  --data DIR            host folder of drive C: (default: the program's data folder)\n"
@@ -61,12 +70,22 @@ uint64_t number(const std::string& option, const std::string& text, uint64_t max
     return v;
 }
 
+// The script file: a regular file, opened without waiting (a FIFO is
+// refused rather than waited on for a writer).
 std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) bad("cannot read the script " + path);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) bad("cannot read the script " + path + ": " + std::strerror(errno));
+    struct stat st = {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    std::string text;
+    char buf[65536];
+    ssize_t n = 0;
+    while (regular && (n = ::read(fd, buf, sizeof buf)) > 0) text.append(buf, size_t(n));
+    ::close(fd);
+    if (S_ISDIR(st.st_mode)) bad("the script " + path + " is a folder, not a file");
+    if (!regular) bad("the script " + path + " is not a regular file");
+    if (n < 0) bad("cannot read the script " + path);
+    return text;
 }
 
 // A folder given on the command line must be one; a path the host refuses
@@ -74,10 +93,21 @@ std::string read_file(const std::string& path) {
 // permission) is a bad option like a missing one.
 void need_folder(const char* what, const std::string& path) {
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return;
+    const std::filesystem::file_status st = std::filesystem::status(path, ec);
+    if (std::filesystem::is_directory(st)) return;
+    const std::string folder = std::string("the ") + what + " folder " + path;
+    if (std::filesystem::exists(st)) bad(folder + " is not a folder");
     if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory)
-        bad(std::string("the ") + what + " folder " + path + " cannot be used: " + ec.message());
-    bad(std::string("the ") + what + " folder " + path + " does not exist");
+        bad(folder + " cannot be used: " + ec.message());
+    bad(folder + " does not exist");
+}
+
+// An output file given on the command line: a regular file or a new one in
+// a folder that exists, never a FIFO, a device or a folder.
+void need_output(const char* option, const std::string& path) {
+    if (path.empty()) return;
+    const std::string why = host::output_problem(path);
+    if (!why.empty()) bad(std::string(option) + " " + path + ": " + why);
 }
 
 pc::CpuModel cpu_model(const std::string& name) {
@@ -127,6 +157,34 @@ std::string blaster_for(const pc::SoundBlasterConfig& sb) {
     char text[40];
     std::snprintf(text, sizeof text, "A%X I%d D%d T%d", sb.base, sb.irq, sb.dma, type);
     return text;
+}
+
+// "500,10.9": the delay in milliseconds and the rate a second (up to two
+// decimals); "off".
+void key_repeat(const std::string& option, const std::string& text, pc::KeyboardConfig& kb) {
+    if (text == "off") {
+        kb.repeat = false;
+        return;
+    }
+    auto wrong = [&] {
+        bad(option + " needs a delay and a rate such as 500,10.9 (ms from 1 to 10000; 0.5 to 100 a second) or off, not '" +
+            text + "'");
+    };
+    const size_t comma = text.find(',');
+    if (comma == text.npos) wrong();
+    const std::string rate = text.substr(comma + 1);
+    const size_t dot = rate.find('.');
+    const std::string whole = rate.substr(0, dot), fraction = dot == rate.npos ? "" : rate.substr(dot + 1);
+    if (whole.empty() || whole.size() > 3 || fraction.size() > 2 || (dot != rate.npos && fraction.empty()) ||
+        whole.find_first_not_of("0123456789") != whole.npos || fraction.find_first_not_of("0123456789") != fraction.npos)
+        wrong();
+    const int hundredths = std::stoi(whole) * 100 + (fraction.empty() ? 0 : std::stoi(fraction) * (fraction.size() == 1 ? 10 : 1));
+    if (hundredths < 50 || hundredths > 10000) wrong();
+    const uint64_t ms = number(option + " delay", text.substr(0, comma), 10000);
+    if (ms == 0) bad(option + " needs a delay of at least 1 ms, not '" + text + "'");
+    kb.repeat = true;
+    kb.repeat_delay = std::chrono::milliseconds(ms);
+    kb.repeat_period = pc::Nanos((100'000'000'000 + hundredths / 2) / hundredths);
 }
 
 }  // namespace
@@ -180,6 +238,7 @@ Options parse_options(const std::vector<std::string>& args, const std::string& d
             if (o.machine.ems.total_pages < o.machine.ems.free_pages) o.machine.ems.total_pages = o.machine.ems.free_pages;
         } else if (name == "--conventional-kb") o.machine.dos.program_reserve = uint32_t(number(name, arg(), 640) * 1024);
         else if (name == "--cpu") o.machine.cpu = cpu_model(arg());
+        else if (name == "--key-repeat") key_repeat(name, arg(), o.machine.keyboard);
         else if (name == "--no-mouse") flag(), o.machine.mouse.installed = false;
         else if (name == "--joysticks") o.machine.gameport.sticks = int(number(name, arg(), 2));
         else if (name == "--data") data_dir = arg();
@@ -204,6 +263,11 @@ Options parse_options(const std::vector<std::string>& args, const std::string& d
     if (data_dir.empty()) data_dir = default_data_dir;
     need_folder("data", data_dir);
     need_folder("capture", o.capture_dir);
+    need_output("--hashes", o.hashes_file);
+    need_output("--record", o.record_gif);
+    need_output("--capture-last", o.capture_last);
+    need_output("--audio", o.audio_file);
+    need_output("--record-script", o.record_script);
     o.data_dir = data_dir;
     o.machine.disk.drives.at(0).host_dir = data_dir;
     o.machine.virtual_time = o.headless;

@@ -126,6 +126,23 @@ TEST_F(DemoRun, ScriptFromAFileAndCaptures) {
     EXPECT_GT(fs::file_size(dir / "start.png"), 100u);
 }
 
+// The script waits for the main menu's caption in its yellow instead of
+// guessing the frame the menu appears at; a colour never shown ends the run
+// with an error.
+TEST_F(DemoRun, AScriptWaitsForTheMenuOnTheScreen) {
+    const std::string exit_to_dos = "0 capture menu.png; 1 tap Down; 3 tap Down; 5 tap Down; 7 tap Enter";
+    Result r = run_demo(headless("--script-text '0 wait-pixel 102 51 0xFFD338 1000; " + exit_to_dos + "'"));
+    EXPECT_EQ(r.status, 0) << r.output;
+    int frames = 0;
+    EXPECT_EQ(std::sscanf(r.output.c_str(), "frames %d", &frames), 1) << r.output;
+    EXPECT_LT(frames, 400) << "the program ended by itself, after Exit to DOS";
+    EXPECT_TRUE(fs::exists(dir / "menu.png"));
+
+    Result never = run_demo(headless("--script-text '0 wait-pixel 102 51 0x123456 100; " + exit_to_dos + "'"));
+    EXPECT_EQ(never.status, 1) << never.output;
+    EXPECT_NE(never.output.find("script line 1: wait-pixel 102 51: not seen in 100 frames"), std::string::npos) << never.output;
+}
+
 TEST_F(DemoRun, StartedFromAnotherFolderFindsItsData) {
     // Without --data, from a folder holding nothing: the same frames as with
     // the build's data folder named, and no complaint.
@@ -221,6 +238,35 @@ TEST_F(DemoRun, BadCommandLinesExplainAndExitTwo) {
         Result r = run_demo(args);
         EXPECT_EQ(r.status, 2) << args << "\n" << r.output;
         EXPECT_EQ(r.output.rfind("twldemo2: ", 0), 0u) << args << "\n" << r.output;
+    }
+}
+
+// A card base inside another device's ports is refused before anything runs
+// or is written, naming that device; the bases next to them work.
+TEST_F(DemoRun, CardBasesOverAnotherDevicesPortsAreRefused) {
+    struct Case {
+        const char* base;
+        const char* names;  // "" when the base is free
+    } cases[] = {
+        {"200", "the game port's (201h)"}, {"3C0", "the VGA's (3C7h)"}, {"3D0", "the VGA's (3DAh)"},
+        {"210", ""},                       {"3E0", ""},
+    };
+    for (const Case& c : cases) {
+        fs::remove(dir / "last.png");
+        for (const char* mode : {"--headless --frames 5 --capture-last last.png", ""}) {
+            if (!*mode && !*c.names) continue;  // a window is not opened here
+            Result r = run_demo(std::string("--sb-base ") + c.base + " " + mode, dir.string());
+            if (*c.names) {
+                EXPECT_EQ(r.status, 2) << c.base << " " << mode << "\n" << r.output;
+                EXPECT_NE(r.output.find(std::string("the sound card's ports ") + c.base + "h-"), std::string::npos)
+                    << r.output;
+                EXPECT_NE(r.output.find(c.names), std::string::npos) << r.output;
+                EXPECT_FALSE(fs::exists(dir / "last.png")) << c.base;
+            } else {
+                EXPECT_EQ(r.status, 0) << c.base << "\n" << r.output;
+                EXPECT_TRUE(fs::exists(dir / "last.png")) << c.base;
+            }
+        }
     }
 }
 

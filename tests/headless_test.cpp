@@ -101,6 +101,13 @@ TEST(Script, BadLinesNameTheirLine) {
         "10 type \"\x01\"",         // no key types it
         "10 quit now",              // quit takes nothing
         "10 capture a.png b.png",
+        "10 capture ../a.png",       // output names stay inside the capture folder
+        "10 capture /tmp/a.png",
+        "10 text sub/../../a.txt",
+        "10 text sub/",
+        "10 capture .",
+        "10 inspect ../view.png 5 5",
+        "10 inspect /tmp/view.png",
         "99999999999999999999999 quit",
         "10 mouse-to 5",             // mouse and stick commands: word counts and ranges
         "10 mouse-by 1 2 3",
@@ -110,6 +117,14 @@ TEST(Script, BadLinesNameTheirLine) {
         "10 stick 0 101 0",
         "10 stick-press 0 2",
         "10 stick-release 0",
+        "10 wait-pixel 1 2",         // wait-pixel: X Y COLOUR [FRAMES], each in range
+        "10 wait-pixel 320 0 1",
+        "10 wait-pixel 0 200 1",
+        "10 wait-pixel 0 0 256",
+        "10 wait-pixel 0 0 0x12345G",
+        "10 wait-pixel 0 0 0x1234",
+        "10 wait-pixel 0 0 1 0",
+        "10 wait-pixel 0 0 1 5 6",
     };
     for (const char* line : bad) {
         std::string script = std::string("1 quit\n\n") + line + "\n";
@@ -120,6 +135,67 @@ TEST(Script, BadLinesNameTheirLine) {
             EXPECT_EQ(e.line, 3) << line;
         }
     }
+}
+
+// ---- waiting for the screen ----
+
+// A program that lights pixel (10, 20) in colour 7 once frame `at` has been
+// shown (frame `at` + 1 is the first to show it), running `frames` frames.
+struct PixelLater : HeadlessTest {
+    void run(uint64_t at, uint64_t frames) {
+        TWLinitvga();
+        try {
+            while (screen->frame_count() < frames) {
+                TWLwait(1);
+                if (screen->frame_count() == at + 1) machine->memory().at(pc::kVgaSeg, 0)[320 * 20 + 10] = 7;
+            }
+        } catch (const pc::PowerOff&) {
+        }
+    }
+};
+
+// The events after a wait-pixel wait for the pixel and count from the frame
+// that first shows it: a capture at 0 is that frame, a key at 3 comes after
+// its third frame, a time of 20ms is 20 ms after it.
+TEST_F(PixelLater, EventsAfterAWaitCountFromTheFrameShowingThePixel) {
+    struct Case {
+        const char* what;
+        const char* colour;
+    } cases[] = {{"by index", "7"}, {"as shown: colour 7 of the default palette", "0xAAAAAA"}};
+    for (const Case& c : cases) {
+        attach(std::string("2 capture before.png; 5 wait-pixel 10 20 ") + c.colour +
+               " 100; 0 capture; 3 press A; 20ms capture; 30 quit");
+        run(40, 200);
+        const std::vector<host::HeadlessFrontEnd::Capture>& shots = screen->captures();
+        ASSERT_EQ(shots.size(), 3u) << c.what;
+        EXPECT_EQ(shots[0].frame, 2u) << c.what << ": before the wait, as written";
+        EXPECT_EQ(shots[1].frame, 41u) << c.what;
+        EXPECT_EQ(shots[2].frame, 43u) << c.what << ": the first frame 20 ms after frame 41";
+        EXPECT_EQ(screen->frame_count(), 72u) << c.what << ": quit 30 frames after it";
+        EXPECT_TRUE(screen->errors().empty()) << c.what;
+        EXPECT_TRUE(screen->end(machine->clock().now()).empty()) << c.what;
+        rebuild({});
+    }
+}
+
+TEST_F(PixelLater, AWaitNotSeenInItsFramesEndsTheRunWithAnError) {
+    attach("5 wait-pixel 10 20 8 30; 0 capture");
+    run(10, 200);
+    EXPECT_TRUE(screen->finished());
+    EXPECT_TRUE(screen->captures().empty());
+    ASSERT_EQ(screen->errors().size(), 1u);
+    EXPECT_NE(screen->errors()[0].find("script line 1: wait-pixel 10 20: not seen in 30 frames"), std::string::npos)
+        << screen->errors()[0];
+    EXPECT_LE(screen->frame_count(), 37u);
+}
+
+TEST_F(PixelLater, AWaitTheProgramEndsDuringIsReported) {
+    attach("5 wait-pixel 10 20 8\n0 capture\n");
+    run(10, 60);
+    const std::vector<std::string> late = screen->end(machine->clock().now());
+    ASSERT_EQ(late.size(), 2u);
+    EXPECT_NE(late[0].find("script line 1: wait-pixel"), std::string::npos) << late[0];
+    EXPECT_NE(late[1].find("script line 2: capture"), std::string::npos) << late[1];
 }
 
 // A session written in the window reads back as the same events; every key,
@@ -142,10 +218,11 @@ TEST(Script, WrittenSessionsReadBack) {
     {
         host::ScriptWriter out(file.string());
         ASSERT_TRUE(out.ok());
-        out.key(0, {0x1E, false}, true);
-        out.key(12, {0x4B, true}, true);
-        out.key(12, {0x1E, false}, false);
-        out.key(40, {0x4B, true}, false);
+        // Keys at their moment to the nanosecond, the rest at their frame.
+        out.key(0, pc::Nanos{5'000'000}, {0x1E, false}, true);
+        out.key(12, pc::Nanos{171'428'572}, {0x4B, true}, true);
+        out.key(12, pc::Nanos{180'000'001}, {0x1E, false}, false);
+        out.key(40, pc::Nanos{12'000'571'428'999}, {0x4B, true}, false);
         out.mouse_motion(40, -5, 7);
         out.mouse_button(40, 2, true);
         out.stick(40, 1, -32768, 16384);
@@ -155,15 +232,15 @@ TEST(Script, WrittenSessionsReadBack) {
     std::vector<host::ScriptEvent> events = host::parse_script(dir.read("session.txt"));
     using C = host::ScriptEvent::Command;
     struct Want {
-        uint64_t frame;
+        uint64_t frame;  // or, for a key, its time in ns
         C command;
         uint8_t scan;
         bool extended;
         int values[3];  // mouse and stick commands
-    } want[] = {{0, C::press, 0x1E, false, {}},
-                {12, C::press, 0x4B, true, {}},
-                {12, C::release, 0x1E, false, {}},
-                {40, C::release, 0x4B, true, {}},
+    } want[] = {{5'000'000, C::press, 0x1E, false, {}},
+                {171'428'572, C::press, 0x4B, true, {}},
+                {180'000'001, C::release, 0x1E, false, {}},
+                {12'000'571'428'999, C::release, 0x4B, true, {}},
                 {40, C::mouse_by, 0, false, {-5, 7, 0}},
                 {40, C::mouse_press, 0, false, {2, 0, 0}},
                 {40, C::stick, 0, false, {1, -100, 50}},  // hundredths of the swing
@@ -171,10 +248,11 @@ TEST(Script, WrittenSessionsReadBack) {
                 {41, C::quit, 0, false, {}}};
     ASSERT_EQ(events.size(), std::size(want));
     for (size_t i = 0; i < events.size(); ++i) {
-        EXPECT_FALSE(events[i].at_time);
-        EXPECT_EQ(events[i].frame, want[i].frame) << i;
+        const bool key = want[i].scan != 0;
+        EXPECT_EQ(events[i].at_time, key) << i;
+        EXPECT_EQ(key ? uint64_t(events[i].time.count()) : events[i].frame, want[i].frame) << i;
         EXPECT_EQ(events[i].command, want[i].command) << i;
-        if (want[i].scan) {
+        if (key) {
             EXPECT_EQ(events[i].key.scan, want[i].scan) << i;
             EXPECT_EQ(events[i].key.extended, want[i].extended) << i;
         }
@@ -300,8 +378,9 @@ TEST_F(HeadlessTest, GraphicsCaptureGoesThroughTheDac) {
     EXPECT_EQ(pic.rgb[0], 0xFF8204u);  // 6-bit 63, 32, 1 -> 255, 130, 4
     EXPECT_EQ(pic.rgb[320 * 199 + 319], 0x0041FBu);
     EXPECT_EQ(pic.rgb[1], 0x000000u);
-    EXPECT_EQ(pic.rgb, screen->captures()[0].picture.rgb);
     EXPECT_TRUE(fs::exists(dir.path / "frame-000003.png"));
+    for (const host::HeadlessFrontEnd::Capture& c : screen->captures())
+        EXPECT_TRUE(c.picture.rgb.empty()) << "a capture written to its file is still kept";
 }
 
 TEST_F(HeadlessTest, TextCaptureDrawsTheRomFontInDacColours) {
@@ -361,11 +440,11 @@ TEST_F(HeadlessTest, TextDumpShowsPrintedLines) {
     machine->bios().print("second line");
     run_until_off();
     ASSERT_EQ(screen->text_dumps().size(), 2u);
-    const std::string& t = screen->text_dumps()[0].text;
+    EXPECT_TRUE(screen->text_dumps()[0].text.empty()) << "a text dump written to its file is still kept";
+    const std::string t = dir.read("screen.txt");
     EXPECT_EQ(t.substr(0, 25), "Hello there\nsecond line\n\n");
     EXPECT_EQ(std::count(t.begin(), t.end(), '\n'), 25);
     EXPECT_EQ(t.size(), 25u + 11 + 11);
-    EXPECT_EQ(dir.read("screen.txt"), t);
     EXPECT_EQ(dir.read("text-000004.txt"), t);
     EXPECT_EQ(screen->text_screen(), t);
 }
@@ -376,6 +455,8 @@ TEST_F(HeadlessTest, WithoutAFolderCapturesStayInMemory) {
     ASSERT_EQ(screen->captures().size(), 1u);
     EXPECT_EQ(screen->captures()[0].path, "");
     EXPECT_EQ(screen->captures()[0].picture.width, 640);
+    ASSERT_EQ(screen->text_dumps().size(), 1u);
+    EXPECT_FALSE(screen->text_dumps()[0].text.empty());
     EXPECT_FALSE(fs::exists("shot.png"));
     EXPECT_FALSE(fs::exists("t.txt"));
 }
@@ -550,9 +631,8 @@ TEST(FitScreen, IntegerScalesWithFourThirdsOptionTextFillsTheWindow) {
 
 // ---- sound ----
 
-// Plays a rising ramp from a raw file for `frames` retraces with the
-// headless front end writing the card's output to `wav`.
-std::string played_wav(const fs::path& dir, int frames) {
+// Plays a rising ramp from a raw file for `frames` retraces into `screen`.
+void play_ramp(const fs::path& dir, int frames, host::HeadlessFrontEnd& screen) {
     std::string ramp;
     for (int i = 0; i < 3000; ++i) ramp += char(i & 0xFF);
     std::ofstream(dir / "RAMP.RAW", std::ios::binary) << ramp;
@@ -560,7 +640,6 @@ std::string played_wav(const fs::path& dir, int frames) {
     cfg.disk.drives = {pc::DriveConfig{'C', dir.string()}};
     pc::Machine machine(cfg);
     twl::Program program(machine);
-    host::HeadlessFrontEnd screen("", {"", 0, (dir / "OUT.WAV").string()});
     machine.set_front_end(&screen);
     EXPECT_EQ(TWLinit(0, 1), 0);
     EXPECT_EQ(TWLinstallsound(4, 0x220, 7, 1), 0);
@@ -569,6 +648,12 @@ std::string played_wav(const fs::path& dir, int frames) {
     TWLplaysound(1, 1, 1);
     TWLwait(uint16_t(frames));
     TWLclose();
+}
+
+// The ramp with the headless front end writing the card's output to a WAV.
+std::string played_wav(const fs::path& dir, int frames) {
+    host::HeadlessFrontEnd screen("", {"", 0, (dir / "OUT.WAV").string()});
+    play_ramp(dir, frames, screen);
     EXPECT_TRUE(screen.write_audio());
     EXPECT_EQ(screen.audio_rate(), 8000u);
     std::ifstream in(dir / "OUT.WAV", std::ios::binary);
@@ -633,6 +718,18 @@ TEST(HeadlessAudio, WavOfTwoRatesIsResampledToTheHigher) {
     };
     EXPECT_NEAR(crossings(0.2, 0.8), 300, 2);
     EXPECT_NEAR(crossings(1.2, 1.8), 833, 2);
+}
+
+// A long run with sound keeps no samples nobody asked for.
+TEST(HeadlessAudio, SamplesAreKeptOnlyWhenAskedFor) {
+    twl_testing::TempDir dir;
+    for (bool keep : {false, true}) {
+        host::HeadlessFrontEnd screen("", {.capture_dir = "", .keep_audio = keep});
+        play_ramp(dir.path, 70, screen);
+        EXPECT_EQ(screen.audio().size() > 7000, keep) << keep;
+        EXPECT_EQ(screen.audio().empty(), !keep) << keep;
+        EXPECT_TRUE(screen.write_audio());  // no path: nothing to write
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/resolver.h"
+#include "commands.h"
 #include "fixture.h"
 #include "full_disk.h"
 
@@ -629,17 +630,8 @@ TEST_F(ImageTest, SavesNeverWriteThroughALinkOutOfTheDrive) {
 
 // ---- ImageMagick ----
 
-bool have_imagemagick() { return std::system("convert -version >/dev/null 2>&1 && identify -version >/dev/null 2>&1") == 0; }
-
-std::string run(const std::string& cmd) {
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[256];
-        while (fgets(buf, sizeof buf, p)) out += buf;
-        pclose(p);
-    }
-    return out;
-}
+using twl_testing::have_imagemagick;
+std::string run(const std::string& cmd) { return twl_testing::command_output(cmd); }
 
 TEST_F(ImageTest, ImageMagickReadsOurBmpAndPcx) {
     if (!have_imagemagick()) GTEST_SKIP() << "ImageMagick (convert, identify) not installed";

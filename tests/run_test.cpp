@@ -1,6 +1,7 @@
 // TWLrun: its command line, read in-process, and its choice of the folder
 // that becomes drive C:.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <functional>
@@ -52,6 +53,12 @@ TEST_F(RunOptions, ValuesReachTheMachineAndTheRun) {
         {{"--conventional-kb", "10"}, [](auto& o) { return o.machine.dos.program_reserve == 10240; }, "reserve"},
         {{"--cpu", "8088"}, [](auto& o) { return o.machine.cpu == pc::CpuModel::i8086; }, "8088 is an 8086"},
         {{}, [&](auto& o) { return o.machine.disk.drives.at(0).host_dir == data; }, "default data folder is drive C:"},
+        {{}, [](auto& o) { return o.machine.keyboard.repeat && o.machine.keyboard.repeat_delay == std::chrono::milliseconds(500); }, "PC repeat"},
+        {{"--key-repeat", "250,30"}, [](auto& o) {
+             return o.machine.keyboard.repeat && o.machine.keyboard.repeat_delay == std::chrono::milliseconds(250) &&
+                    o.machine.keyboard.repeat_period == pc::Nanos(33'333'333);
+         }, "key repeat delay and rate"},
+        {{"--key-repeat=off"}, [](auto& o) { return !o.machine.keyboard.repeat; }, "no key repeat"},
         {{"--help"}, [](auto& o) { return o.help; }, "help"},
         {{"--headless", "--script-text", "5 quit", "--inspect", "3:a \"b\".png"},
          [](auto& o) { return o.script == "5 quit\n3 inspect \"a \\\"b\\\".png\"\n"; }, "inspect after the script"},
@@ -62,13 +69,20 @@ TEST_F(RunOptions, ValuesReachTheMachineAndTheRun) {
 TEST_F(RunOptions, BadLinesAreExplained) {
     const std::string too_long(5000, 'x');  // longer than any host path
     tmp.write("FILE", "");
+    const std::string fifo = (tmp.path / "FIFO").string(), folder = tmp.path.string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     struct Case {
         Args args;
-        const char* says;
+        std::string says;
     } cases[] = {
         {{"--cpu", "186"}, "--cpu takes 8086, 286 or 386"},
         {{"--ems-pages", "2049"}, "from 0 to 2048"},
         {{"--frames", "-1"}, "needs a number"},
+        {{"--key-repeat", "500"}, "a delay and a rate such as 500,10.9"},
+        {{"--key-repeat", "500,0"}, "a delay and a rate"},
+        {{"--key-repeat", "500,10.9x"}, "a delay and a rate"},
+        {{"--key-repeat", "0,10"}, "at least 1 ms"},
+        {{"--key-repeat", "20000,10"}, "from 0 to 10000"},
         {{"--frames", "5"}, "need --headless"},
         {{"--inspect", "5:v.png"}, "need --headless"},
         {{"--headless", "--inspect", "v.png"}, "needs FRAME:FILE.png"},
@@ -79,11 +93,19 @@ TEST_F(RunOptions, BadLinesAreExplained) {
         {{"--no-ems=1"}, "takes no value"},
         {{"-x"}, "unknown option"},
         {{"--data", "/nonexistent/twl"}, "does not exist"},
-        {{"--data", (tmp.path / "FILE").string()}, "does not exist"},
+        {{"--data", (tmp.path / "FILE").string()}, "is not a folder"},
+        {{"--capture-dir", fifo}, "is not a folder"},
         {{"--data", too_long}, "cannot be used"},
         {{"--capture-dir", "/" + too_long}, "cannot be used"},
         {{"--capture-dir", (tmp.path / "FILE" / "sub").string()}, "does not exist"},
         {{"--headless", "--script", "/nonexistent/script.txt"}, "cannot read the script"},
+        {{"--headless", "--script", folder}, "is a folder, not a file"},
+        {{"--headless", "--script", fifo}, "is not a regular file"},  // refused, not waited on
+        {{"--headless", "--hashes", fifo}, "--hashes " + fifo + ": it is not a regular file"},
+        {{"--headless", "--record", folder}, "it is a folder"},
+        {{"--headless", "--capture-last", "/dev/null"}, "not a regular file"},
+        {{"--headless", "--audio", (tmp.path / "FILE" / "a.wav").string()}, "does not exist"},
+        {{"--record-script", fifo}, "--record-script"},
     };
     for (const Case& c : cases) {
         const std::string said = complaint(c.args);

@@ -5,14 +5,18 @@
 #if __has_include(<SDL.h>)
 #include <SDL.h>
 
+#include <optional>
 #include <vector>
 
 #include "host/sdl/scan_codes.h"
 
 namespace {
 
+// What the PC key in that place sends, with no modifier held.
 std::vector<uint8_t> bytes(int sc, bool down) {
-    const host::ScanBytes b = host::scan_code_bytes(sc, down);
+    const std::optional<host::Key> key = host::pc_key(sc);
+    if (!key) return {};
+    const pc::ScanBytes b = pc::key_bytes(*key, down ? pc::KeyAction::make : pc::KeyAction::release);
     return std::vector<uint8_t>(b.bytes.begin(), b.bytes.begin() + b.count);
 }
 
@@ -43,7 +47,7 @@ TEST(ScanCodes, KeysByTheirPlace) {
 
 TEST(ScanCodes, EveryKeyOfThe102KeyKeyboardSendsSomething) {
     int keys = 0;
-    for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc) keys += host::scan_code_bytes(sc, true).count > 0;
+    for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc) keys += !bytes(sc, true).empty();
     EXPECT_EQ(keys, 103) << "102 keys and the second place of the backslash key";
 }
 

@@ -2,12 +2,14 @@
 // program shows is compared with the picture the scene's rules give, and
 // after each scene the menu comes back in the title colours and still works.
 #include <functional>
+#include <map>
 
 #include "core/state.h"
 #include "demo/caption.h"
 #include "demo/program_state.h"
 #include "demo/scene_gouraud.h"
 #include "demo_player.h"
+#include "host/headless/headless.h"
 #include "temp_dir.h"
 
 namespace {
@@ -619,6 +621,34 @@ TEST(SpriteScene, FourStagesCountsClampedAndTheSpritesGoOnWhereTheyStoodOnTheNex
     p.type("Enter", {}, 5);
     back_in_menu_then_exit(p);
     run_to_the_end(run);
+}
+
+// Down held in a headless script, pressed and released only: the keyboard's
+// own repeat (after 500 ms, 10.9 a second) lowers the count, 2 s of it by
+// the make and 17 repeats, and a longer hold down to one sprite.
+TEST(SpriteScene, DownHeldInAScriptLowersTheCountAtTheKeyboardsRateDownToOne) {
+    struct Watched final : pc::FrontEnd {
+        host::HeadlessFrontEnd screen{"400 tap Enter; 440 tap Enter; 520 press Down; 660 release Down;"
+                                      "700 press Down; 1200 release Down; 1230 tap Esc; 1260 tap Up; 1300 quit"};
+        std::map<uint64_t, Shown> at;
+        void present(const pc::Frame& f) override {
+            screen.present(f);
+            if (f.number == 519 || f.number == 690 || f.number == 1220)
+                at[f.number] = {picture(f.pixels), twl_demo::program_state().sprites};
+        }
+        void pump(pc::Machine& m) override { screen.pump(m); }
+        pc::Nanos next_input() const override { return screen.next_input(); }
+    } watched;
+    DemoRun run;
+    run.machine->set_front_end(&watched);
+    run.go();
+    using R = SpriteReference;
+    for (auto [frame, count] : {std::pair{519, 49}, {690, 49 - 18}, {1220, 1}}) {
+        ASSERT_TRUE(watched.at.count(uint64_t(frame))) << "frame " << frame;
+        const Shown& s = watched.at[uint64_t(frame)];
+        EXPECT_TRUE(R().frame(R::kPlain, count, before_move(s.after, count), 0) == s.pixels)
+            << "frame " << frame << " does not show " << count << " sprites";
+    }
 }
 
 // ---- the program's own state ----

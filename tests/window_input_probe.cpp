@@ -1,5 +1,6 @@
 // The window's input under a virtual X server, from inside one program: keys
-// held and let go with xdotool reach TWLkey, mouse motion after a capturing
+// held and let go with xdotool reach TWLkey, a key held gives the BIOS keys
+// the same hold gives in a headless script, mouse motion after a capturing
 // click reaches TWLmousex, and an SDL virtual joystick plugged in and out
 // while the joystick scene runs moves its box and then lets it rest.
 //
@@ -9,13 +10,19 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include <tarnwell/program.hpp>
 #include <tarnwell/tarnwell.hpp>
 
 #include "demo/scene_joystick.h"
+#include "host/headless/headless.h"
 #include "host/sdl/window.h"
 #include "pc/machine.h"
 
@@ -104,13 +111,82 @@ public:
     bool ended = false;
 };
 
+// Runs `m` on its virtual time up to `until`, taking every key the BIOS
+// buffers; adds the time each was taken to `keys`.
+void drain_until(pc::Machine& m, pc::Nanos until, std::vector<pc::Nanos>& keys) {
+    while (m.clock().now() < until) {
+        m.idle();
+        for (; m.bios().key_peek(); m.bios().key_read()) keys.push_back(m.clock().now());
+    }
+}
+
+constexpr pc::KeyCode kDown{0x50, true};
+constexpr pc::Nanos kHold = std::chrono::seconds(2);
+
+// Down held with xdotool in the window for 2 s of a machine on virtual time:
+// the machine stands still while X delivers the press and the release (and,
+// a second long, the host's own repeats, which must not reach it), so the
+// hold lasts exactly 2 s of its time however busy the host is. The times
+// of the BIOS keys it gave; none when X never delivered the press or the
+// release.
+std::vector<pc::Nanos> keys_held_in_window(host::SdlFrontEnd& window) {
+    pc::MachineConfig cfg;
+    cfg.virtual_time = true;
+    pc::Machine m(cfg);
+    m.set_front_end(&window);
+    auto pump_until = [&](const std::function<bool()>& done, std::chrono::milliseconds at_least) {
+        const auto start = Clock::now();
+        while (Clock::now() < start + at_least || !done()) {
+            if (Clock::now() > start + std::chrono::seconds(5)) return false;
+            window.pump(m);
+            SDL_Delay(5);
+        }
+        return true;
+    };
+    std::vector<pc::Nanos> keys;
+    drain_until(m, std::chrono::milliseconds(100), keys);
+    run("xdotool keydown Down");
+    if (!pump_until([&] { return m.keyboard().held(kDown); }, std::chrono::milliseconds(1000))) return {};
+    drain_until(m, m.clock().now() + kHold, keys);
+    run("xdotool keyup Down");
+    if (!pump_until([&] { return !m.keyboard().held(kDown); }, {})) return {};
+    drain_until(m, m.clock().now() + std::chrono::seconds(1), keys);
+    return keys;
+}
+
+// The keys a headless script gives, over `seconds` of virtual time.
+std::vector<pc::Nanos> keys_of_script(const std::string& script, int seconds) {
+    host::HeadlessFrontEnd screen(script);
+    pc::Machine m;
+    m.set_front_end(&screen);
+    std::vector<pc::Nanos> keys;
+    drain_until(m, std::chrono::seconds(seconds), keys);
+    return keys;
+}
+
+// The lines of a recorded session that press or release Down.
+std::string down_lines(const std::string& path) {
+    std::ifstream in(path);
+    std::string line, lines;
+    while (std::getline(in, line))
+        if (line.find("press Down") != line.npos || line.find("release Down") != line.npos) lines += line + "\n";
+    return lines;
+}
+
 }  // namespace
 
 int main() {
     pc::MachineConfig cfg;
     cfg.virtual_time = false;
     pc::Machine machine(cfg);
-    host::SdlFrontEnd window({.title = "TWL input probe", .aspect_4_3 = false});
+    const std::string recording =
+        (std::filesystem::temp_directory_path() / ("twl_probe_" + std::to_string(getpid()) + ".txt")).string();
+    host::ScriptWriter writer(recording);
+    struct Remove {
+        const std::string& path;
+        ~Remove() { std::remove(path.c_str()); }
+    } remove_recording{recording};
+    host::SdlFrontEnd window({.title = "TWL input probe", .aspect_4_3 = false, .record_script = &writer});
     machine.set_front_end(&window);
     twl::Program program(machine);
     try {
@@ -129,6 +205,19 @@ int main() {
         run("xdotool keyup Left");
         check(wait_for(machine, [] { return !TWLkey(0x4B); }), "Left let go");
         TWLremovekeyboard();
+
+        const std::vector<pc::Nanos> window_keys = keys_held_in_window(window);
+        const std::vector<pc::Nanos> script_keys = keys_of_script("100ms press Down; 2100ms release Down", 4);
+        const std::vector<pc::Nanos> replay_keys = keys_of_script(down_lines(recording), 10);
+        const int script_count = int(script_keys.size());
+        std::printf("Down held 2 s: %zu BIOS keys in the window, %zu in a headless script, %zu in the replay\n",
+                    window_keys.size(), script_keys.size(), replay_keys.size());
+        check(window_keys.size() == script_keys.size(), "a key held in the window gives the BIOS keys of the same hold in a script");
+        bool same_times = window_keys.size() == replay_keys.size();
+        for (size_t i = 0; same_times && i < window_keys.size(); ++i)
+            same_times = std::chrono::abs(window_keys[i] - replay_keys[i]) < std::chrono::microseconds(10);
+        check(same_times, "the recorded session replays the held key's repeats at their moments");
+        check(script_count == 18, "2 s of a held key: the make and 17 repeats");
 
         run("xdotool search --name '^TWL input probe' mousemove --window %1 50 50 click 1");
         const auto captured = Clock::now() + std::chrono::milliseconds(300);

@@ -203,8 +203,8 @@ check_fullscreen "$wid"
 check_view "$wid"
 "$helper" close "$wid" || fail "could not ask the window to close"
 finish_demo 0
-grep -q '^[0-9]* press Esc$' "$work/session.txt" || fail "the recorded session lacks the Esc key"
-grep -q '^[0-9]* release Esc$' "$work/session.txt" || fail "the recorded session lacks the Esc release"
+grep -q '^[0-9]*\.[0-9]*s press Esc # frame [0-9]*$' "$work/session.txt" || fail "the recorded session lacks the Esc key"
+grep -q '^[0-9]*\.[0-9]*s release Esc # frame [0-9]*$' "$work/session.txt" || fail "the recorded session lacks the Esc release"
 grep -q 'F12' "$work/session.txt" && fail "the recorded session holds the window's own key"
 last=$(sed -n 's/^\([0-9]*\) quit$/\1/p' "$work/session.txt")
 [ -n "$last" ] || fail "the recorded session does not end with the window's closing"

@@ -19,6 +19,8 @@ public:
     // no frame has) and virtual time `now` is reached, in the order added.
     std::vector<ScriptEvent> take_due(std::optional<uint64_t> shown, pc::Nanos now);
     bool empty() const { return by_frame_.empty() && by_time_.empty(); }
+    // The time of the earliest timed event waiting; Nanos::max() when none.
+    pc::Nanos next_time() const { return by_time_.empty() ? pc::Nanos::max() : by_time_.begin()->first; }
     // The events still waiting, in the order added.
     std::vector<ScriptEvent> remaining() const;
 

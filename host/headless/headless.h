@@ -15,6 +15,7 @@
 // frame) at or after that time.
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,10 +38,12 @@ enum class FrameHash { none, word, fnv1a };
 struct HeadlessOptions {
     // Folder for captures and text dumps named in the script (relative
     // names only are put under it); empty: keep them in memory only.
+    // Those written to files are not kept.
     std::string capture_dir = {};
     // Switch the machine off after this many frames; 0: no limit.
     uint64_t max_frames = 0;
-    // Where write_audio() puts what the sound card played; empty: nowhere.
+    // Where write_audio() puts what the sound card played; empty: nowhere,
+    // and the samples are not kept (unless keep_audio).
     std::string audio_path = {};
     // Record every frame shown into this animated GIF; empty: none.
     std::string record_gif = {};
@@ -49,6 +52,8 @@ struct HeadlessOptions {
     uint64_t record_every = 1;
     // The hash kept of every frame shown (hashes()); none: no hashing at all.
     FrameHash hash = FrameHash::none;
+    // Keep what the sound card played (audio()) without an audio path.
+    bool keep_audio = false;
 };
 
 class HeadlessFrontEnd final : public pc::FrontEnd {
@@ -60,6 +65,7 @@ public:
 
     void present(const pc::Frame& frame) override;
     void pump(pc::Machine& machine) override;
+    pc::Nanos next_input() const override { return finished_ ? pc::Nanos::max() : inputs_.next_time(); }
     void audio(const pc::AudioBlock& block) override;
 
     // Frames shown so far, and each one's hash in order when a hash was asked
@@ -76,6 +82,8 @@ public:
     Picture picture() const { return render(last_.frame()); }
     std::string text_screen() const { return text_lines(last_.frame().text); }
 
+    // Each capture and text dump taken; the picture or text is kept only
+    // when it went to no file (no capture folder).
     struct Capture {
         uint64_t frame;
         std::string path;  // "" when kept in memory only
@@ -90,8 +98,9 @@ public:
     const std::vector<TextDump>& text_dumps() const { return text_dumps_; }
     // The machine views the script asked for (pictures as captures are).
     const std::vector<Capture>& inspections() const { return inspections_; }
-    // Every byte the sound card played, in order, and the highest rate it
-    // played any of them at (0 before any).
+    // Every byte the sound card played, in order (kept only with an audio
+    // path or keep_audio), and the highest rate it played any of them at (0
+    // before any).
     const std::vector<uint8_t>& audio() const { return audio_; }
     uint32_t audio_rate() const { return audio_rate_; }
     // Writes the card's output as a WAV file at audio_rate() (11,025 Hz if
@@ -112,15 +121,30 @@ public:
 
 private:
     std::optional<uint64_t> shown() const;
-    std::string output_path(const std::string& name, const char* fallback, uint64_t frame) const;
+    std::string output_name(const std::string& name, const char* fallback, uint64_t frame) const;
+    template <class Write>
+    bool write_output(const std::string& name, std::string& path, Write write);
     void capture(const ScriptEvent& ev, const pc::Frame& frame);
     void dump_text(const ScriptEvent& ev, const pc::Frame& frame);
     void inspect(const ScriptEvent& ev, const pc::Frame& frame);
     void send_input(const ScriptEvent& ev, pc::Machine& machine);
+    // Puts the next held part of the script into the queues, its frames and
+    // times counted from `frame` and `time`.
+    void release(uint64_t frame, pc::Nanos time);
+    // Captures, text dumps, inspections and waits due at the frame shown; a wait seen
+    // releases the events after it, one not seen in time ends the run.
+    void watch_pixel(const pc::Frame& shown);
+    static bool pixel_shows(const ScriptEvent& wait, const pc::Frame& frame);
 
     Options options_;
-    EventQueue outputs_;  // captures and text dumps, done as a frame is shown
+    EventQueue outputs_;  // captures, text dumps, inspections and waits, done as a frame is shown
     EventQueue inputs_;   // keys, mouse, sticks and quit, done at the machine's input pumps
+    std::deque<std::vector<ScriptEvent>> held_;  // the parts after each wait-pixel not yet seen
+    struct Wait {
+        ScriptEvent event;
+        uint64_t since;  // the frame at which it began
+    };
+    std::optional<Wait> wait_;  // the wait-pixel being watched
     uint64_t frames_ = 0;
     std::vector<uint64_t> hashes_;
     uint64_t first_frame_ = 0;

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <optional>
 
+#include "host/output_file.h"
+
 namespace host {
 
 namespace {
@@ -91,6 +93,7 @@ constexpr CommandName kCommands[] = {
     {"tap", ScriptEvent::Command::tap},         {"type", ScriptEvent::Command::type},
     {"capture", ScriptEvent::Command::capture}, {"text", ScriptEvent::Command::text},
     {"inspect", ScriptEvent::Command::inspect}, {"quit", ScriptEvent::Command::quit},
+    {"wait-pixel", ScriptEvent::Command::wait_pixel},
     {"mouse-to", ScriptEvent::Command::mouse_to},         {"mouse-by", ScriptEvent::Command::mouse_by},
     {"mouse-press", ScriptEvent::Command::mouse_press},   {"mouse-release", ScriptEvent::Command::mouse_release},
     {"stick", ScriptEvent::Command::stick},               {"stick-press", ScriptEvent::Command::stick_press},
@@ -138,6 +141,32 @@ void parse_device_command(const std::vector<std::string>& words, ScriptEvent& ev
     }
 }
 
+// The file of a capture, text dump or machine view: one inside the capture
+// folder (no absolute name, no ".." leading out).
+void check_output_name(const std::string& command, const ScriptEvent& ev) {
+    if (!ev.argument.empty() && !names_a_file_inside(ev.argument))
+        throw ScriptError(ev.line, command + " names a file outside the capture folder: " + ev.argument);
+}
+
+// X Y COLOUR [FRAMES]: a place on the 320x200 screen, an index or 0xRRGGBB,
+// and at most how many frames to wait.
+void parse_wait_pixel(const std::vector<std::string>& words, ScriptEvent& ev) {
+    if (words.size() < 5 || words.size() > 6) throw ScriptError(ev.line, "wait-pixel takes X Y COLOUR [FRAMES]");
+    ev.values[0] = parse_number(words[2], 0, 319, ev.line);
+    ev.values[1] = parse_number(words[3], 0, 199, ev.line);
+    const std::string& colour = words[4];
+    if (colour.size() > 2 && colour[0] == '0' && (colour[1] == 'x' || colour[1] == 'X')) {
+        unsigned rgb = 0;
+        auto [end, err] = std::from_chars(colour.data() + 2, colour.data() + colour.size(), rgb, 16);
+        if (colour.size() != 8 || err != std::errc() || end != colour.data() + colour.size())
+            throw ScriptError(ev.line, "expected a colour index or one such as 0xFC5400: " + colour);
+        ev.values[2] = ScriptEvent::kShownColour | int(rgb);
+    } else {
+        ev.values[2] = parse_number(colour, 0, 255, ev.line);
+    }
+    if (words.size() == 6) ev.within = uint64_t(parse_number(words[5], 1, 1'000'000'000, ev.line));
+}
+
 void parse_command(const std::vector<std::string>& words, ScriptEvent& ev) {
     const CommandName* found = nullptr;
     for (const CommandName& c : kCommands)
@@ -146,6 +175,7 @@ void parse_command(const std::vector<std::string>& words, ScriptEvent& ev) {
     ev.command = found->command;
     using C = ScriptEvent::Command;
     if (ev.command >= C::mouse_to) return parse_device_command(words, ev);
+    if (ev.command == C::wait_pixel) return parse_wait_pixel(words, ev);
     const bool needs_key = ev.command == C::press || ev.command == C::release || ev.command == C::tap;
     if (ev.command == C::inspect && words.size() == 5) {
         // A pointer over the view at X Y: the read-out of what is under it.
@@ -153,13 +183,14 @@ void parse_command(const std::vector<std::string>& words, ScriptEvent& ev) {
         ev.values[1] = parse_number(words[4], 0, 32767, ev.line);
         ev.values[2] = 1;
         ev.argument = words[2];
-        return;
+        return check_output_name(words[1], ev);
     }
     const size_t max_words = ev.command == C::quit ? 2 : 3;
     if (words.size() > max_words) throw ScriptError(ev.line, "too many words after " + words[1]);
     if ((needs_key || ev.command == C::type) && words.size() < 3)
         throw ScriptError(ev.line, words[1] + " needs " + (needs_key ? "a key" : "a text"));
     if (words.size() == 3) ev.argument = words[2];
+    if (ev.command == C::capture || ev.command == C::text || ev.command == C::inspect) check_output_name(words[1], ev);
     if (needs_key) {
         std::optional<Key> key = key_by_name(ev.argument);
         if (!key) throw ScriptError(ev.line, "unknown key: " + ev.argument);

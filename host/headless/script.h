@@ -11,7 +11,12 @@
 // (the machine view, with the pointer at X Y of it), quit; the mouse:
 // mouse-to X Y (screen pixels), mouse-by DX DY (mickeys), mouse-press and
 // mouse-release left|right; the sticks: stick N X Y (N 0 or 1, each axis
-// -100..100, 0 at rest), stick-press and stick-release N B (button 0 or 1).
+// -100..100, 0 at rest), stick-press and stick-release N B (button 0 or 1);
+// wait-pixel X Y COLOUR [FRAMES]: from then on, until a frame shows the
+// colour (an index 0..255, or 0xRRGGBB as shown through the DAC) at pixel
+// (X, Y), the events after it wait, and then count their frames and times
+// from that frame (0: right after it); not seen within FRAMES frames, the
+// run ends with an error.
 #pragma once
 #include <cstdint>
 #include <stdexcept>
@@ -32,7 +37,7 @@ struct ScriptError : std::runtime_error {
 
 struct ScriptEvent {
     enum class Command {
-        press, release, tap, type, capture, text, inspect, quit,
+        press, release, tap, type, capture, text, inspect, quit, wait_pixel,
         mouse_to, mouse_by, mouse_press, mouse_release, stick, stick_press, stick_release,
     };
 
@@ -43,7 +48,10 @@ struct ScriptEvent {
     Key key;                   // press, release, tap
     std::string argument;      // the text of type; the file of capture, text and inspect ("" if none)
     int values[3] = {};        // mouse and stick numbers: place or motion, button (1 left, 2 right), stick and
-                               // axes; inspect: the pointer's X, Y and 1 when given
+                               // axes; inspect: the pointer's X, Y and 1 when given; wait-pixel: X, Y and the
+                               // colour (an index, or kShownColour | 0xRRGGBB)
+    uint64_t within = 0;       // wait-pixel: frames to wait at most; 0: no limit
+    static constexpr int kShownColour = 1 << 24;
     int line = 0;
     bool from_tap = false;     // the release a tap schedules for itself
 };

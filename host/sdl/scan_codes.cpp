@@ -58,32 +58,17 @@ constexpr Mapping kMap[] = {
     {SDL_SCANCODE_LEFT, 0x4B, true}, {SDL_SCANCODE_RIGHT, 0x4D, true}, {SDL_SCANCODE_END, 0x4F, true},
     {SDL_SCANCODE_DOWN, 0x50, true}, {SDL_SCANCODE_PAGEDOWN, 0x51, true},
     {SDL_SCANCODE_INSERT, 0x52, true}, {SDL_SCANCODE_DELETE, 0x53, true},
+    {SDL_SCANCODE_PRINTSCREEN, pc::kPrintScreen.scan, true}, {SDL_SCANCODE_PAUSE, pc::kPause.scan, true},
 };
-
-ScanBytes bytes_of(std::initializer_list<uint8_t> list) {
-    ScanBytes b;
-    for (uint8_t v : list) b.bytes[size_t(b.count++)] = v;
-    return b;
-}
 
 }  // namespace
 
-ScanBytes scan_code_bytes(int sdl_scancode, bool down) {
-    if (sdl_scancode == SDL_SCANCODE_PAUSE) return down ? bytes_of({0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5}) : ScanBytes{};
-    if (sdl_scancode == SDL_SCANCODE_PRINTSCREEN)
-        return down ? bytes_of({0xE0, 0x2A, 0xE0, 0x37}) : bytes_of({0xE0, 0xB7, 0xE0, 0xAA});
-    for (const Mapping& m : kMap) {
-        if (m.sdl != sdl_scancode) continue;
-        const uint8_t code = down ? m.scan : uint8_t(m.scan | 0x80);
-        return m.extended ? bytes_of({0xE0, code}) : bytes_of({code});
-    }
-    return {};
-}
-
 bool send_scan_codes(pc::Keyboard& keyboard, int sdl_scancode, bool down) {
-    const ScanBytes b = scan_code_bytes(sdl_scancode, down);
-    for (int i = 0; i < b.count; ++i) keyboard.send(b.bytes[size_t(i)]);
-    return b.count > 0 || sdl_scancode == SDL_SCANCODE_PAUSE;
+    const std::optional<Key> key = pc_key(sdl_scancode);
+    if (!key) return false;
+    if (down) keyboard.press(*key);
+    else keyboard.release(*key);
+    return true;
 }
 
 std::optional<Key> pc_key(int sdl_scancode) {

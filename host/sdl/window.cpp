@@ -509,7 +509,8 @@ void SdlFrontEnd::send_key(pc::Machine& machine, int scancode, bool down) {
     if (!send_scan_codes(machine.keyboard(), scancode, down)) return;
     if (down) held_.insert(scancode);
     if (options_.record_script)
-        if (std::optional<Key> key = pc_key(scancode)) options_.record_script->key(last_frame_, *key, down);
+        if (std::optional<Key> key = pc_key(scancode))
+            options_.record_script->key(last_frame_, machine.clock().now(), *key, down);
 }
 
 void SdlFrontEnd::closed(pc::Machine& machine) {
@@ -541,7 +542,8 @@ void SdlFrontEnd::handle_key(pc::Machine& machine, int scancode, bool down, bool
         if (down) capture_mouse(machine, false);
         return;
     }
-    // A key repeated by the host comes again as its make code, as a PC keyboard's typematic repeat does.
+    // The PC keyboard repeats a held key itself; the host's own repeats are not passed on.
+    if (repeat) return;
     send_key(machine, scancode, down);
     if (!down) held_.erase(scancode);
 }

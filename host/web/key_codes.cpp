@@ -25,6 +25,7 @@ constexpr CodeName kNames[] = {
     {"NumpadDivide", "KpDivide"}, {"AltRight", "RAlt"}, {"Home", "Home"}, {"ArrowUp", "Up"},
     {"PageUp", "PageUp"}, {"ArrowLeft", "Left"}, {"ArrowRight", "Right"}, {"End", "End"},
     {"ArrowDown", "Down"}, {"PageDown", "PageDown"}, {"Insert", "Insert"}, {"Delete", "Delete"},
+    {"PrintScreen", "PrintScreen"}, {"Pause", "Pause"},
 };
 
 bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }

@@ -6,3 +6,6 @@
 #include <tarnwell/kit/files.hpp>
 #include <tarnwell/kit/fonts.hpp>
 #include <tarnwell/kit/blend.hpp>
+#include <tarnwell/kit/pictures.hpp>
+#include <tarnwell/kit/sounds.hpp>
+#include <tarnwell/kit/presses.hpp>

@@ -31,6 +31,7 @@ enum class Status : uint8_t {
     no_room = 13,        // the library has nowhere to put it (no slot, no blender map)
     bad_argument = 14,   // an argument outside what the call takes
     not_open = 15,       // a stream call on a file that is not open
+    too_many_colours = 16,  // a picture of more than 256 colours, with no palette to map it onto
 };
 
 // A short English description of a status, e.g. "no such file".
