@@ -11,7 +11,9 @@ native=$(cd "${1:-build}" && pwd)
 web=build-web
 jobs=${JOBS:-$(nproc)}
 
-# As a user builds it: no settings, nothing in the environment.
+# As a user builds it: no settings, nothing in the environment (the
+# toolkit's resampler source fetched first, as build.sh web does).
+scripts/samplerate_source.sh "$web/_deps" >/dev/null
 env -u NODE_PATH emcmake cmake -S . -B "$web" -G Ninja >/dev/null
 env -u NODE_PATH cmake --build "$web" -j "$jobs" --target all twldemo2-node
 
