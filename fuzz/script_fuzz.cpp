@@ -19,6 +19,7 @@ using namespace twl_fuzz;
 namespace {
 
 constexpr uint64_t kFrames = 24;
+constexpr size_t kMaxOutputs = 64;
 
 struct Folder {
     TempDir top;
@@ -67,7 +68,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(e.line >= 1, "a script error without its line");
         return 0;
     }
-    for (const host::ScriptEvent& ev : events) check(ev.line >= 1, "an event without its line");
+    using C = host::ScriptEvent::Command;
+    size_t outputs = 0;
+    for (const host::ScriptEvent& ev : events) {
+        check(ev.line >= 1, "an event without its line");
+        outputs += ev.command == C::capture || ev.command == C::text || ev.command == C::inspect;
+    }
+    // Each output costs a picture written: a flood of them is parsed, its
+    // names checked, but not run (it would only cost time).
+    if (outputs > kMaxOutputs) return 0;
 
     const Folder& f = folder();
     const std::string out = f.out.string();

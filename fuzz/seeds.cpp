@@ -166,17 +166,22 @@ void scripts() {
                            "400 capture menu.png\n400 text\n401 tap Down; 403 tap Down; 405 tap Down\n407 tap Enter\n");
     seed("script", "every-command", "0 press LShift\n1 release LShift\n2 tap 0x1C\n3 tap 0xE048\n"
                                     "250ms type \"Hi \\\"there\\\"\\n\\\\\"\n5 capture\n6 text\n1.5s quit\n800us tap F12\n");
-    // Floods: every command many times in the few frames a run has, outputs
-    // under every kind of name the capture folder holds (see script_fuzz.cpp).
-    const char* lines[] = {
+    // Floods: every input command many times in the few frames a run has,
+    // and outputs under every kind of name the capture folder holds (see
+    // script_fuzz.cpp), each once: a capture costs a PNG.
+    const char* inputs[] = {
         "mouse-by 32767 -32768", "mouse-by -32768 32767", "mouse-to 319 199", "mouse-press left", "mouse-release left",
         "mouse-press right", "mouse-release right", "stick 0 100 -100", "stick 1 -100 100", "stick-press 0 1",
-        "stick-release 0 1", "press Up", "release Up", "tap Enter", "type \"ab\"", "capture", "text",
-        "capture a.png", "capture sub/b.png", "capture link.png", "capture away/x.png", "capture fifo.png",
-        "capture sub/../c.png", "text sub/t.txt", "text link.png", "inspect v.png 5 5", "inspect away/v.png",
+        "stick-release 0 1", "press Up", "release Up", "tap Enter", "type \"ab\"",
+    };
+    const char* outputs[] = {
+        "capture", "text", "capture a.png", "capture sub/b.png", "capture link.png", "capture away/x.png",
+        "capture fifo.png", "capture sub/../c.png", "text sub/t.txt", "text link.png", "inspect v.png 5 5",
+        "inspect away/v.png",
     };
     std::string flood;
-    for (int i = 0; i < 3000; ++i) flood += std::to_string(i % 24) + " " + lines[i % std::size(lines)] + "\n";
+    for (int i = 0; i < 3000; ++i) flood += std::to_string(i % 24) + " " + inputs[i % std::size(inputs)] + "\n";
+    for (size_t i = 0; i < std::size(outputs); ++i) flood += std::to_string(i * 2) + " " + outputs[i] + "\n";
     seed("script", "flood", flood);
     std::string mice;
     for (int i = 0; i < 8193; ++i) mice += "1 mouse-by 32767 0;";
