@@ -84,6 +84,29 @@ TEST(MachineWiring, ADeviceRunsAtTheFirstSafePointAtItsEvent) {
     EXPECT_EQ(taken, 2);
 }
 
+// INT n runs its handler with interrupts off and leaves the flag as it
+// found it, also when the machine is switched off inside the handler.
+TEST(MachineWiring, AnInterruptLeavesTheFlagAsItFoundIt) {
+    for (const bool enabled : {true, false})
+        for (const bool switched_off : {false, true}) {
+            pc::Machine m;
+            const pc::FarAddr handler{0x2000, 0x0020};
+            bool inside = true;
+            m.register_code(handler, [&](pc::Regs&) {
+                inside = m.interrupts_enabled();
+                if (switched_off) m.power_off();
+                m.in(0x80);  // a safe point: throws once switched off
+            });
+            m.memory().set_vector(0x60, handler);
+            if (!enabled) m.cli();
+            pc::Regs r{};
+            if (switched_off) EXPECT_THROW(m.interrupt(0x60, r), pc::PowerOff);
+            else m.interrupt(0x60, r);
+            EXPECT_FALSE(inside);
+            EXPECT_EQ(m.interrupts_enabled(), enabled) << "enabled " << enabled << ", switched off " << switched_off;
+        }
+}
+
 TEST(MachineWiring, IdleWaitsNoLongerThanTheNextDeviceEvent) {
     pc::Machine m;
     Timer timer(m);
