@@ -40,7 +40,7 @@ struct Device : pc::FrontEnd {
         const pc::Nanos period{1'000'000'000LL * kDeviceFrames / kRate};
         float buffer[2 * kDeviceFrames];
         for (; pulled + period <= now; pulled += period) {
-            playout.pull(buffer, kDeviceFrames);
+            playout.pull(buffer, kDeviceFrames, double(pulled.count()) / 1e9);
             for (size_t i = 0; i < kDeviceFrames; ++i) left.push_back(buffer[2 * i]);
         }
     }
