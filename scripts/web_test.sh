@@ -11,7 +11,9 @@ native=$(cd "${1:-build}" && pwd)
 web=build-web
 jobs=${JOBS:-$(nproc)}
 
-# As a user builds it: no settings, nothing in the environment.
+# As a user builds it: no settings, nothing in the environment (the
+# toolkit's resampler source fetched first, as build.sh web does).
+scripts/samplerate_source.sh "$web/_deps" >/dev/null
 env -u NODE_PATH emcmake cmake -S . -B "$web" -G Ninja >/dev/null
 env -u NODE_PATH cmake --build "$web" -j "$jobs" --target all twldemo2-node
 
@@ -134,11 +136,17 @@ cmake --install "$native" --prefix "$tmp/native-prefix" >/dev/null
 game=$tmp/own_game
 cp -r tests/own_game "$game"
 mkdir "$game/data"
-cp "$native/data/twl.bmp" "$game/data/"
 env -u NODE_PATH emcmake cmake -S "$game" -B "$game/web" -G Ninja -DCMAKE_FIND_ROOT_PATH="$tmp/web-prefix" \
     >"$tmp/game-web.log" 2>&1 || { cat "$tmp/game-web.log"; fail "configuring the program for the browser"; }
+# First with its data folder still empty: a page without a data package.
+env -u NODE_PATH cmake --build "$game/web" >>"$tmp/game-web.log" 2>&1 ||
+    { tail -30 "$tmp/game-web.log"; fail "building the page of a program without data files"; }
+[ -s "$game/web/web/own_game.wasm" ] && [ ! -e "$game/web/web/own_game.data" ] ||
+    fail "the page of a program without data files is not as it should be"
+cp "$native/data/twl.bmp" "$game/data/"
 env -u NODE_PATH cmake --build "$game/web" --target all own_game-node >>"$tmp/game-web.log" 2>&1 ||
     { tail -30 "$tmp/game-web.log"; fail "building the program's page"; }
+[ -s "$game/web/web/own_game.data" ] || fail "a file added to the data folder did not make a data package"
 cmake -S "$game" -B "$game/native" -G Ninja -DCMAKE_PREFIX_PATH="$tmp/native-prefix" >"$tmp/game.log" 2>&1 &&
     cmake --build "$game/native" >>"$tmp/game.log" 2>&1 || { tail -30 "$tmp/game.log"; fail "building the program natively"; }
 for run in native node; do

@@ -159,7 +159,7 @@ void SdlFrontEnd::present(const pc::Frame& frame) {
     if (control_.open() && machine_) {
         upload(frame);  // kept for the screenshot and for when the view closes
         draw_view();
-        if (control_.at_retrace())
+        if (control_.at_retrace() && ++retraces_held_)
             control_.hold(*machine_, [this] {
                 poll_events(*machine_);
                 draw_view();
