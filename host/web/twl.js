@@ -31,7 +31,8 @@ function twlDownload(path, name) {
 window.twlFrames = [];
 // A test run (?test=...): key events at given frames, then the screen as a
 // PNG data URL in the page once the last frame asked for has been shown.
-// "450 down ArrowDown; 455 up ArrowDown; 520 shot"
+// "450 down ArrowDown; 455 up ArrowDown; 520 shot"; "460 repeat ArrowDown" is
+// a keydown the browser marks as its own repeat of a held key.
 let twlPlan = [];
 function twlFrame() {
   window.twlFrames.push(performance.now());
@@ -48,7 +49,8 @@ function twlFrame() {
       stats.textContent = JSON.stringify(twlFrameStats());
       document.body.appendChild(stats);
     } else {
-      document.dispatchEvent(new KeyboardEvent(step.what === 'down' ? 'keydown' : 'keyup', { code: step.code }));
+      const type = step.what === 'up' ? 'keyup' : 'keydown';
+      document.dispatchEvent(new KeyboardEvent(type, { code: step.code, repeat: step.what === 'repeat' }));
     }
   }
 }
