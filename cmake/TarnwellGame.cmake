@@ -22,6 +22,9 @@
 # Run as a script (cmake -P) at build time: copies folder TWL_COPY_FROM into
 # TWL_COPY_TO, unchanged files left alone; nothing when they are one folder.
 if(CMAKE_SCRIPT_MODE_FILE AND DEFINED TWL_COPY_FROM)
+  if(NOT IS_DIRECTORY "${TWL_COPY_FROM}")
+    message(FATAL_ERROR "tarnwell_game_data: the data folder ${TWL_COPY_FROM} does not exist")
+  endif()
   get_filename_component(from "${TWL_COPY_FROM}" REALPATH)
   get_filename_component(to "${TWL_COPY_TO}" REALPATH)
   if(NOT from STREQUAL to)
@@ -124,10 +127,16 @@ function(tarnwell_web_page target)
                       -lidbfs.js)
   if(arg_DATA)
     get_filename_component(data "${arg_DATA}" ABSOLUTE)
-    # Preloaded into /pack; the page copies the files onto drive C:.
-    target_link_options(${target} PRIVATE "SHELL:--preload-file ${data}@/pack")
+    # The folder's files, seen again at each build: one added to an empty
+    # folder configures the page anew.
     file(GLOB_RECURSE data_files CONFIGURE_DEPENDS ${data}/*)
-    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${data_files})
+    # Preloaded into /pack; the page copies the files onto drive C:. A folder
+    # still to be made by the build is preloaded once it is there; one that
+    # is there and empty has nothing to preload.
+    if(data_files OR NOT EXISTS ${data})
+      target_link_options(${target} PRIVATE "SHELL:--preload-file ${data}@/pack")
+      set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${data_files})
+    endif()
   endif()
 
   foreach(program ${target} ${target}-node)

@@ -32,31 +32,69 @@ inline void store4(uint8_t* p, __m128i v) {
 
 }  // namespace detail
 
+namespace detail {
+
+// The rule on one block of B = 4, 8 or 16 bytes at dst/src, and with `two`
+// on a second one ending at byte n (n between B and 2B): both blocks are
+// read before either is written, and on the bytes they share they compute
+// the same values.
+template <size_t B>
+inline __m128i load_block(const uint8_t* p) {
+    if constexpr (B == 16) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    else if constexpr (B == 8) return load8(p);
+    else return load4(p);
+}
+template <size_t B>
+inline void store_block(uint8_t* p, __m128i v) {
+    if constexpr (B == 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+    else if constexpr (B == 8) store8(p, v);
+    else store4(p, v);
+}
+template <size_t B, bool Two>
+inline void transparent_blocks(uint8_t* dst, const uint8_t* src, size_t n) {
+    const __m128i a = over(load_block<B>(src), load_block<B>(dst));
+    if constexpr (Two) {
+        const __m128i b = over(load_block<B>(src + n - B), load_block<B>(dst + n - B));
+        store_block<B>(dst + n - B, b);
+    }
+    store_block<B>(dst, a);
+}
+
+inline void transparent_bytes(uint8_t* dst, const uint8_t* src, size_t n) {
+    for (size_t i = 0; i < n; ++i) dst[i] = src[i] ? src[i] : dst[i];
+}
+
+}  // namespace detail
+
 // dst[i] = src[i] where src[i] != 0; colour 0 leaves dst unchanged. Runs of
 // up to 32 bytes (the rows of small sprites) are done inline in two blocks
-// that may overlap: both are read before either is written, and on the
-// bytes they share they compute the same values.
+// that may overlap.
 inline void copy_transparent(uint8_t* dst, const uint8_t* src, size_t n) {
     using namespace detail;
-    if (n > 32) return copy_transparent_long(dst, src, n);
-    if (n >= 16) {
-        const uint8_t *s2 = src + n - 16;
-        uint8_t* d2 = dst + n - 16;
-        const __m128i a = over(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src)), _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst)));
-        const __m128i b = over(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s2)), _mm_loadu_si128(reinterpret_cast<const __m128i*>(d2)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), a);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d2), b);
-    } else if (n >= 8) {
-        const __m128i a = over(load8(src), load8(dst)), b = over(load8(src + n - 8), load8(dst + n - 8));
-        store8(dst, a);
-        store8(dst + n - 8, b);
-    } else if (n >= 4) {
-        const __m128i a = over(load4(src), load4(dst)), b = over(load4(src + n - 4), load4(dst + n - 4));
-        store4(dst, a);
-        store4(dst + n - 4, b);
-    } else {
-        for (size_t i = 0; i < n; ++i) dst[i] = src[i] ? src[i] : dst[i];
-    }
+    if (n > 32) copy_transparent_long(dst, src, n);
+    else if (n >= 16) transparent_blocks<16, true>(dst, src, n);
+    else if (n >= 8) transparent_blocks<8, true>(dst, src, n);
+    else if (n >= 4) transparent_blocks<4, true>(dst, src, n);
+    else transparent_bytes(dst, src, n);
+}
+
+// copy_transparent on `rows` rows of n bytes, dst_pitch and src_pitch bytes
+// apart: the block shape is chosen once for all rows, and a run of exactly
+// 4, 8 or 16 bytes is one block.
+inline void copy_transparent_rows(uint8_t* dst, size_t dst_pitch, const uint8_t* src, size_t src_pitch, size_t n,
+                                  size_t rows) {
+    using namespace detail;
+    auto each_row = [&](auto row) {
+        for (; rows; --rows, dst += dst_pitch, src += src_pitch) row(dst, src, n);
+    };
+    if (n > 32) each_row(copy_transparent_long);
+    else if (n > 16) each_row(transparent_blocks<16, true>);
+    else if (n == 16) each_row(transparent_blocks<16, false>);
+    else if (n > 8) each_row(transparent_blocks<8, true>);
+    else if (n == 8) each_row(transparent_blocks<8, false>);
+    else if (n > 4) each_row(transparent_blocks<4, true>);
+    else if (n == 4) each_row(transparent_blocks<4, false>);
+    else each_row(transparent_bytes);
 }
 
 // dst[i] = src[i] for a run of at most a row (320 bytes), inline: 16-byte

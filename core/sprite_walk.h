@@ -61,7 +61,7 @@ struct SpriteRun {
     size_t n, rows, pitch;
 };
 
-inline SpriteRun visible_run(uint8_t* layer, int x, int y, const uint8_t* buffer) {
+[[gnu::always_inline]] inline SpriteRun visible_run(uint8_t* layer, int x, int y, const uint8_t* buffer) {
     const int width = sprite_width(buffer);
     const Visible v = visible_part(x, y, width, sprite_rows(buffer));
     if (v.empty()) return {nullptr, nullptr, 0, 0, 0};

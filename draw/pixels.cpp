@@ -45,6 +45,19 @@ void run_line(uint8_t* p, const ClipRect c, int x, int y, int count, int d, int 
     }
 }
 
+// The same for a line whose every point lies in the clip box, stepping
+// through the layer: `major` bytes at every point, `minor` more on a
+// diagonal move.
+void run_line_inside(uint8_t* at, int count, int d, int straight, int diagonal, ptrdiff_t major, ptrdiff_t minor,
+                     uint8_t col) {
+    for (; count > 0; --count) {
+        *at = col;
+        const bool diag = d >= 0;
+        d += diag ? diagonal : straight;
+        at += diag ? major + minor : major;
+    }
+}
+
 }  // namespace
 
 void TWLline(int16_t layer, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour) {
@@ -69,10 +82,18 @@ void TWLline(int16_t layer, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int1
     const int setup[9] = {dx, dy, d, straight, diagonal, steep ? 0 : step_x, steep ? step_y : 0, step_x, step_y};
     for (int i = 0; i < 9; ++i) work[i] = int16_t(setup[i]);
 
-    if (steep)
+    // Every point lies in the box of the two ends (the minor axis moves
+    // towards the far end and reaches it at the last point): with both ends
+    // in the clip box no point needs its own test.
+    if (c.contains(x1, y1) && c.contains(x2, y2)) {
+        const ptrdiff_t across = step_x, down = ptrdiff_t(step_y) * kLayerWidth;
+        run_line_inside(p + y1 * kLayerWidth + x1, count, d, straight, diagonal, steep ? down : across,
+                        steep ? across : down, uint8_t(colour));
+    } else if (steep) {
         run_line<true>(p, c, x1, y1, count, d, straight, diagonal, step_x, step_y, uint8_t(colour));
-    else
+    } else {
         run_line<false>(p, c, x1, y1, count, d, straight, diagonal, step_x, step_y, uint8_t(colour));
+    }
 }
 
 void TWLbox(int16_t layer, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour) {

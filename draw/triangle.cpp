@@ -71,7 +71,11 @@ std::pair<int, int> walk_triangle(Vertex v1, Vertex v2, Vertex v3, const EdgeTab
     if (v1.y > v2.y) std::swap(v1, v2);
     if (v1.y > v3.y) std::swap(v1, v3);
     if (v2.y > v3.y) std::swap(v2, v3);
-    std::fill_n(t.left_x, kLayerHeight, kEmptyRow);
+    // The empty-row marker in every row, eight rows a store.
+    static_assert(kLayerHeight % 8 == 0);
+#pragma GCC unroll 25
+    for (int y = 0; y < kLayerHeight; y += 8)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(t.left_x + y), _mm_set1_epi16(kEmptyRow));
     const int first = std::max(v1.y, c.top), last = std::min(v3.y, c.bottom);
     if (first > last) return {first, last};
     EdgeWalk<Shaded> long_edge(v1, v3, first);

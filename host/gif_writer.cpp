@@ -3,11 +3,12 @@
 #include <algorithm>
 
 #if TWL_HAVE_GIFLIB
-#include <fcntl.h>
 #include <gif_lib.h>
 #include <unistd.h>
 
 #include <unordered_map>
+
+#include "host/output_file.h"
 #endif
 
 namespace host {
@@ -33,8 +34,9 @@ std::vector<uint32_t> to_canvas(const Picture& p) {
 
 GifRecorder::GifRecorder(const std::string& path) {
     int error = 0;
-    // Opened here rather than by giflib, which would make the file private.
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // Opened here rather than by giflib, which would make the file private
+    // (and would wait on a FIFO).
+    int fd = open_output(path);
     if (fd >= 0) gif_ = EGifOpenFileHandle(fd, &error);
     if (!gif_) {
         if (fd >= 0) ::close(fd);

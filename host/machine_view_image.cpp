@@ -118,8 +118,8 @@ void draw_video(Canvas& c, const pc::MachineView& view) {
     const std::string lines[] = {
         format("mode %s, retrace %" PRIu64 ", time %.3f s", view.text_mode() ? "text 80x25" : "13h 320x200",
                view.frames_presented(), double(view.now().count()) / 1e9),
-        format("retraces the program waited for %" PRIu64, seen.count),
-        format("frame time %.1f ms, retraces missed %" PRIu64, double(seen.frame_time.count()) / 1e6, seen.missed),
+        format("retraces the program waited for %" PRIu64 ", missed %" PRIu64, seen.count, seen.missed),
+        format("frame time %.1f ms (between its last two waits)", double(seen.frame_time.count()) / 1e6),
     };
     for (const std::string& line : lines) c.text(kColumn2, y += kLine + 2, line, kText);
 }

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "host/output_file.h"
+
 #if TWL_HAVE_LIBPNG
 #include <png.h>
 #endif
@@ -12,32 +14,39 @@ namespace host {
 
 #if TWL_HAVE_LIBPNG
 
-bool write_png(const std::string& path, const uint32_t* rgb, int width, int height) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
+namespace {
+
+// libpng reports a failed write by a long jump back into this function, so
+// it holds nothing with a destructor: the row buffer is the caller's.
+bool write_rows(png_structp png, png_infop info, std::FILE* f, const uint32_t* rgb, int width, int height,
+                uint8_t* row) {
+    if (setjmp(png_jmpbuf(png)) != 0) return false;
+    png_init_io(png, f);
+    png_set_IHDR(png, info, uint32_t(width), uint32_t(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            uint32_t p = rgb[size_t(y) * width + x];
+            row[x * 3] = uint8_t(p >> 16);
+            row[x * 3 + 1] = uint8_t(p >> 8);
+            row[x * 3 + 2] = uint8_t(p);
+        }
+        png_write_row(png, row);
+    }
+    png_write_end(png, nullptr);
+    return true;
+}
+
+}  // namespace
+
+bool write_png(std::FILE* f, const uint32_t* rgb, int width, int height) {
+    std::vector<uint8_t> row(size_t(width) * 3);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
-    bool ok = false;
-    if (png && info && setjmp(png_jmpbuf(png)) == 0) {
-        png_init_io(png, f);
-        png_set_IHDR(png, info, uint32_t(width), uint32_t(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_write_info(png, info);
-        std::vector<uint8_t> row(size_t(width) * 3);
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                uint32_t p = rgb[size_t(y) * width + x];
-                row[x * 3] = uint8_t(p >> 16);
-                row[x * 3 + 1] = uint8_t(p >> 8);
-                row[x * 3 + 2] = uint8_t(p);
-            }
-            png_write_row(png, row.data());
-        }
-        png_write_end(png, nullptr);
-        ok = true;
-    }
+    const bool ok = png && info && write_rows(png, info, f, rgb, width, height, row.data());
     png_destroy_write_struct(&png, &info);
-    return std::fclose(f) == 0 && ok;
+    return ok && std::fflush(f) == 0;
 }
 
 #else
@@ -69,7 +78,7 @@ void chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_
 
 }  // namespace
 
-bool write_png(const std::string& path, const uint32_t* rgb, int width, int height) {
+bool write_png(std::FILE* f, const uint32_t* rgb, int width, int height) {
     std::vector<uint8_t> raw;  // each row: filter type 0, then R G B per pixel
     raw.reserve(size_t(height) * (size_t(width) * 3 + 1));
     for (int y = 0; y < height; ++y) {
@@ -100,12 +109,16 @@ bool write_png(const std::string& path, const uint32_t* rgb, int width, int heig
     chunk(out, "IHDR", ihdr);
     chunk(out, "IDAT", z);
     chunk(out, "IEND", {});
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-    return std::fclose(f) == 0 && ok;
+    return std::fwrite(out.data(), 1, out.size(), f) == out.size() && std::fflush(f) == 0;
 }
 
 #endif
+
+bool write_png(const std::string& path, const uint32_t* rgb, int width, int height) {
+    std::FILE* f = output_stream(open_output(path));
+    if (!f) return false;
+    const bool ok = write_png(f, rgb, width, height);
+    return close_output(f) && ok;
+}
 
 }  // namespace host

@@ -2,25 +2,35 @@
 
 #include <cstdio>
 
+#include "host/output_file.h"
+
 namespace host {
 
-ScriptWriter::ScriptWriter(const std::string& path) : out_(path, std::ios::trunc) {
+ScriptWriter::ScriptWriter(const std::string& path) : out_(output_stream(open_output(path))), ok_(out_ != nullptr) {
     line(0, "");
+}
+
+ScriptWriter::~ScriptWriter() {
+    if (out_) close_output(out_);
+}
+
+void ScriptWriter::put(const std::string& text) {
+    if (!out_) return;
+    // A session cut short keeps what it recorded.
+    if (std::fputs(text.c_str(), out_) < 0 || std::fflush(out_) != 0) ok_ = false;
 }
 
 void ScriptWriter::line(uint64_t frame, const std::string& event) {
     if (event.empty())
-        out_ << "# recorded in the window: <frame> <event>, the frame after which it arrived; keys at their moment\n";
-    else out_ << frame << ' ' << event << '\n';
-    out_.flush();  // a session cut short keeps what it recorded
+        put("# recorded in the window: <frame> <event>, the frame after which it arrived; keys at their moment\n");
+    else put(std::to_string(frame) + ' ' + event + '\n');
 }
 
 void ScriptWriter::key(uint64_t frame, pc::Nanos time, Key key, bool down) {
     char when[40];
     const int64_t ns = time.count();
     std::snprintf(when, sizeof when, "%lld.%09llds ", (long long)(ns / 1'000'000'000), (long long)(ns % 1'000'000'000));
-    out_ << when << (down ? "press " : "release ") << key_name(key) << " # frame " << frame << '\n';
-    out_.flush();
+    put(when + std::string(down ? "press " : "release ") + key_name(key) + " # frame " + std::to_string(frame) + '\n');
 }
 
 void ScriptWriter::mouse_motion(uint64_t frame, int dx, int dy) {

@@ -8,7 +8,7 @@
 //   out.quit(frame);                          // "300 quit": the window closed
 #pragma once
 #include <cstdint>
-#include <fstream>
+#include <cstdio>
 #include <string>
 
 #include "host/keys.h"
@@ -19,8 +19,11 @@ namespace host {
 class ScriptWriter {
 public:
     explicit ScriptWriter(const std::string& path);
+    ~ScriptWriter();
+    ScriptWriter(const ScriptWriter&) = delete;
+    ScriptWriter& operator=(const ScriptWriter&) = delete;
     // The file could be created and every line so far written.
-    bool ok() const { return bool(out_); }
+    bool ok() const { return ok_; }
     // A key pressed or released at machine time `time`, after frame `frame`
     // was shown: written at its time to the nanosecond ("1.714285714s press
     // Down # frame 120"), so that the keyboard's repeats of a held key come
@@ -38,7 +41,9 @@ public:
 
 private:
     void line(uint64_t frame, const std::string& event);
-    std::ofstream out_;
+    void put(const std::string& text);
+    std::FILE* out_ = nullptr;
+    bool ok_ = false;
 };
 
 }  // namespace host

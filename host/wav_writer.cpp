@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "host/output_file.h"
+
 namespace host {
 
 namespace {
@@ -24,10 +26,10 @@ bool write_wav(const std::string& path, const uint8_t* samples, size_t count, ui
     put32(h + 24, rate_hz);
     put32(h + 28, rate_hz);  // bytes per second
     put32(h + 40, uint32_t(count));
-    FILE* f = std::fopen(path.c_str(), "wb");
+    std::FILE* f = output_stream(open_output(path));
     if (!f) return false;
     bool ok = std::fwrite(h, 1, sizeof h, f) == sizeof h && (count == 0 || std::fwrite(samples, 1, count, f) == count);
-    return std::fclose(f) == 0 && ok;
+    return close_output(f) && ok;
 }
 
 }  // namespace host

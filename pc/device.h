@@ -14,6 +14,9 @@ class Device {
 public:
     virtual ~Device() = default;
 
+    // What the device is called in messages ("the game port").
+    virtual const char* name() const { return "a device"; }
+
     // Reads and writes of the ports the device claimed; unclaimed ports never
     // reach a device.
     virtual uint8_t in(uint16_t port) {

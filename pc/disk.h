@@ -14,7 +14,7 @@
 // create never goes through a link (a dangling one, one that was hidden),
 // and only regular files are opened, never a device or FIFO.
 //
-// Device names: CON, NUL, PRN, AUX, COM1-COM4 and LPT1-LPT3, with any
+// Device names: CON, NUL, PRN, AUX, CLOCK$, COM1-COM4 and LPT1-LPT3, with any
 // extension and in any folder, open a device and never a host file: it
 // gives nothing to read and takes every byte written (NUL discards them).
 // A host file with such a name gets a short name like any other misfit.

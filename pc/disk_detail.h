@@ -83,7 +83,7 @@ namespace disk_names {
 
 // "NAME.EXT" in upper case if `s` is a valid 8.3 name (no wildcards), else nothing.
 std::optional<std::string> normalize(std::string_view s);
-// Whether a DOS name ("NAME.EXT") names a device: CON, NUL, PRN, AUX, COM1
+// Whether a DOS name ("NAME.EXT") names a device: CON, NUL, PRN, AUX, CLOCK$, COM1
 // to COM4 or LPT1 to LPT3, with any extension, in every folder.
 bool is_device(std::string_view dos);
 // The 11-character search template of a mask component ('?' for wildcards),

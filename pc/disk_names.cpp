@@ -78,7 +78,7 @@ std::optional<std::string> normalize(std::string_view s) {
 
 bool is_device(std::string_view dos) {
     std::string_view base = dos.substr(0, dos.find('.'));
-    for (std::string_view d : {"CON", "NUL", "PRN", "AUX", "COM1", "COM2", "COM3", "COM4", "LPT1", "LPT2", "LPT3"})
+    for (std::string_view d : {"CON", "NUL", "PRN", "AUX", "CLOCK$", "COM1", "COM2", "COM3", "COM4", "LPT1", "LPT2", "LPT3"})
         if (base == d) return true;
     return false;
 }

@@ -13,6 +13,7 @@ class Machine;
 
 class Dma : public Device {
 public:
+    const char* name() const override { return "the DMA controller"; }
     void attach(Machine& m);
     uint8_t in(uint16_t port) override;
     void out(uint16_t port, uint8_t value) override;

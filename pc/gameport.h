@@ -21,6 +21,7 @@ struct GamePortConfig {
 
 class GamePort : public Device {
 public:
+    const char* name() const override { return "the game port"; }
     // One-shot lengths in port reads: 24 with the axis at one end, 1,124 at
     // the other (a 0..100 kOhm potentiometer).
     static constexpr uint16_t kMinCount = 24, kMaxCount = 1124, kCentreCount = 574;

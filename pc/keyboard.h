@@ -57,6 +57,7 @@ ScanBytes key_bytes(KeyCode key, KeyAction action, Modifiers held = {});
 
 class Keyboard : public Device {
 public:
+    const char* name() const override { return "the keyboard controller"; }
     explicit Keyboard(KeyboardConfig cfg = {}) : cfg_(cfg) {}
     void attach(Machine& m);
     uint8_t in(uint16_t port) override;

@@ -45,10 +45,15 @@ bool Machine::call(FarAddr at, Regs& r) {
 }
 
 void Machine::interrupt(uint8_t n, Regs& r) {
-    bool saved = if_;
+    // The flag comes back however the handler ends, a PowerOff thrown from
+    // one of its safe points included.
+    struct Restore {
+        bool& flag;
+        const bool saved;
+        ~Restore() { flag = saved; }
+    } restore{if_, if_};
     if_ = false;
     call(memory_.vector(n), r);
-    if_ = saved;
 }
 
 void Machine::idle() {

@@ -3,11 +3,18 @@
 // delivered at safe points (port accesses, service calls, idle()) while the
 // interrupt flag is set.
 //
-// Every device has one shape (pc/device.h): built from its settings in
-// MachineConfig, attached once (claiming its ports, joining the safe points),
-// and telling the machine when its next own event is due. A safe point runs
-// only when the clock reaches the earliest of those events, the next retrace
-// or the next input pump, so a port access with nothing due costs a compare.
+// What has ports or events of its own has one shape, pc::Device
+// (pc/device.h): the PIC, the VGA, the keyboard controller, the DMA
+// controller, the sound card, the game port and the mouse (whose driver
+// delivers its motion as events) are each built from their settings in
+// MachineConfig (where they have any), attached once (claiming their ports,
+// joining the safe points), and tell the machine when their next own event
+// is due. A safe
+// point runs only when the clock reaches the earliest of those events, the
+// next retrace or the next input pump, so a port access with nothing due
+// costs a compare. The rest is not a Device: memory, the processor model,
+// the BIOS, DOS with its disk and the expanded-memory manager are reached
+// through service calls and memory, and have neither.
 #pragma once
 #include <cstdint>
 #include <functional>

@@ -58,17 +58,11 @@ void Memory::map_frame_page(int k, uint8_t* page) {
     frame_[k] = page;
 }
 
-uint8_t* Memory::span(uint16_t seg, uint16_t off, size_t len) {
-    uint8_t* first = at(seg, off);
-#ifndef NDEBUG
+void Memory::check_span(uint16_t seg, uint16_t off, size_t len) {
     // Only the seams between 16 KiB pages can break a run.
     uint32_t start = uint32_t(seg) * 16u + off;
     for (uint32_t seam = (start / kPageSize + 1) * kPageSize; len && seam < start + len; seam += kPageSize)
         assert(linear(seam) == linear(seam - 1) + 1 && "run crosses unrelated frame pages");
-#else
-    (void)len;
-#endif
-    return first;
 }
 
 }  // namespace pc

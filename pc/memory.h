@@ -56,7 +56,14 @@ public:
     // Pointer to `len` bytes that the caller will treat as one run. Debug builds
     // check that the run does not cross a page-frame page whose successor is
     // not the next host byte (unrelated pages mapped side by side).
-    uint8_t* span(uint16_t seg, uint16_t off, size_t len);
+    uint8_t* span(uint16_t seg, uint16_t off, size_t len) {
+#ifndef NDEBUG
+        check_span(seg, off, len);
+#else
+        (void)len;
+#endif
+        return at(seg, off);
+    }
 
     uint8_t read8(uint16_t seg, uint16_t off) { return *at(seg, off); }
     uint16_t read16(uint16_t seg, uint16_t off) {
@@ -92,6 +99,7 @@ public:
 
 private:
     static constexpr uint32_t kFrameLinear = uint32_t(kFrameSeg) * 16;
+    void check_span(uint16_t seg, uint16_t off, size_t len);
     HostBytes ram_;
     std::array<uint8_t*, 4> frame_{};
     // What unmapped pages show: one 16 KiB stretch per physical page, side by

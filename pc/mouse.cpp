@@ -37,12 +37,20 @@ void Mouse::attach(Machine& m) {
 
 // ---- Host side ----
 
+namespace {
+// Motion beyond this many mickeys at once only holds the pointer at the edge
+// of its range, so sums stop there and the driver's sums stay inside `int`.
+constexpr int kMaxMotion = 1 << 24;
+int saturated(int64_t mickeys) { return int(std::clamp<int64_t>(mickeys, -kMaxMotion, kMaxMotion)); }
+}  // namespace
+
 void Mouse::queue(Event e) {
     if (!cfg_.installed) return;
+    if (!e.absolute) e.dx = saturated(e.dx), e.dy = saturated(e.dy);
     // Motion that waits is summed rather than queued, so nothing piles up.
     if (!queue_.empty() && !e.absolute && !queue_.back().absolute && queue_.back().buttons == e.buttons) {
-        queue_.back().dx += e.dx;
-        queue_.back().dy += e.dy;
+        queue_.back().dx = saturated(int64_t(queue_.back().dx) + e.dx);
+        queue_.back().dy = saturated(int64_t(queue_.back().dy) + e.dy);
     } else if (queue_.size() < kMaxQueued) {
         queue_.push_back(e);
     } else {

@@ -2,14 +2,23 @@
 // Unclaimed ports read FFh and ignore writes.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <string>
 
 #include "pc/device.h"
 
 namespace pc {
+
+// A device's ports overlap another's (a card set to a base another device
+// uses), or run past FFFFh. The message names both devices and the ports.
+class PortConflict : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
+};
 
 class Ports {
 public:
@@ -20,12 +29,21 @@ public:
     }
 
     // Routes ports first..first+count-1 to `device`. A port can have one owner
-    // only: a claim over an owned port is a wiring fault and throws.
+    // only: a claim over an owned port throws PortConflict and takes no port.
     void claim(uint16_t first, uint16_t count, Device& device) {
         uint32_t end = uint32_t(first) + count;
-        if (end > 0x10000) throw std::logic_error("port range past FFFFh");
+        auto ports = [&] {
+            char text[32];
+            std::snprintf(text, sizeof text, "%Xh-%Xh", unsigned(first), unsigned(end - 1));
+            return std::string(device.name()) + "'s ports " + text;
+        };
+        if (end > 0x10000) throw PortConflict(ports() + " run past FFFFh");
         for (uint32_t p = first; p < end; ++p)
-            if (owner_[p]) throw std::logic_error("port already claimed by another device");
+            if (owner_[p]) {
+                char at[16];
+                std::snprintf(at, sizeof at, "%Xh", unsigned(p));
+                throw PortConflict(ports() + " overlap " + owner_[p]->name() + "'s (" + at + ")");
+            }
         for (uint32_t p = first; p < end; ++p) owner_[p] = &device;
     }
 

@@ -33,6 +33,7 @@ inline constexpr Nanos kDspBusyTime{3'000};     // 3 µs busy after each byte wr
 
 class SoundBlaster : public Device {
 public:
+    const char* name() const override { return "the sound card"; }
     explicit SoundBlaster(SoundBlasterConfig cfg = {}) : cfg_(cfg) {}
     void attach(Machine& m);
     uint8_t in(uint16_t port) override;

@@ -18,6 +18,7 @@ inline constexpr Nanos kRetraceLength{1'557'000};
 
 class Vga : public Device {
 public:
+    const char* name() const override { return "the VGA"; }
     void attach(Machine& m);
     uint8_t in(uint16_t port) override;
     void out(uint16_t port, uint8_t value) override;

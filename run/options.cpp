@@ -1,13 +1,19 @@
 #include "run/options.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
+
+#include "host/output_file.h"
 
 namespace twl_run {
 
@@ -64,12 +70,22 @@ uint64_t number(const std::string& option, const std::string& text, uint64_t max
     return v;
 }
 
+// The script file: a regular file, opened without waiting (a FIFO is
+// refused rather than waited on for a writer).
 std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) bad("cannot read the script " + path);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) bad("cannot read the script " + path + ": " + std::strerror(errno));
+    struct stat st = {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    std::string text;
+    char buf[65536];
+    ssize_t n = 0;
+    while (regular && (n = ::read(fd, buf, sizeof buf)) > 0) text.append(buf, size_t(n));
+    ::close(fd);
+    if (S_ISDIR(st.st_mode)) bad("the script " + path + " is a folder, not a file");
+    if (!regular) bad("the script " + path + " is not a regular file");
+    if (n < 0) bad("cannot read the script " + path);
+    return text;
 }
 
 // A folder given on the command line must be one; a path the host refuses
@@ -77,10 +93,21 @@ std::string read_file(const std::string& path) {
 // permission) is a bad option like a missing one.
 void need_folder(const char* what, const std::string& path) {
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return;
+    const std::filesystem::file_status st = std::filesystem::status(path, ec);
+    if (std::filesystem::is_directory(st)) return;
+    const std::string folder = std::string("the ") + what + " folder " + path;
+    if (std::filesystem::exists(st)) bad(folder + " is not a folder");
     if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory)
-        bad(std::string("the ") + what + " folder " + path + " cannot be used: " + ec.message());
-    bad(std::string("the ") + what + " folder " + path + " does not exist");
+        bad(folder + " cannot be used: " + ec.message());
+    bad(folder + " does not exist");
+}
+
+// An output file given on the command line: a regular file or a new one in
+// a folder that exists, never a FIFO, a device or a folder.
+void need_output(const char* option, const std::string& path) {
+    if (path.empty()) return;
+    const std::string why = host::output_problem(path);
+    if (!why.empty()) bad(std::string(option) + " " + path + ": " + why);
 }
 
 pc::CpuModel cpu_model(const std::string& name) {
@@ -236,6 +263,11 @@ Options parse_options(const std::vector<std::string>& args, const std::string& d
     if (data_dir.empty()) data_dir = default_data_dir;
     need_folder("data", data_dir);
     need_folder("capture", o.capture_dir);
+    need_output("--hashes", o.hashes_file);
+    need_output("--record", o.record_gif);
+    need_output("--capture-last", o.capture_last);
+    need_output("--audio", o.audio_file);
+    need_output("--record-script", o.record_script);
     o.data_dir = data_dir;
     o.machine.disk.drives.at(0).host_dir = data_dir;
     o.machine.virtual_time = o.headless;

@@ -42,6 +42,18 @@ struct Run {
 
     void fail(const std::string& what) const { std::fprintf(stderr, "%s: %s\n", name.c_str(), what.c_str()); }
 
+    // The machine the options describe, built before any front end or
+    // output file; nullptr, after saying why, when its devices do not fit
+    // together (a card at a base another device's ports are at).
+    std::unique_ptr<pc::Machine> build_machine() const {
+        try {
+            return std::make_unique<pc::Machine>(options.machine);
+        } catch (const pc::PortConflict& e) {
+            fail(std::string("cannot build this machine: ") + e.what());
+            return nullptr;
+        }
+    }
+
     // Runs the program on `machine` until it ends or the machine is switched
     // off; `after` (if any) runs with its result when the program has ended
     // by itself. Returns the program's result, 0 when the machine was
@@ -72,6 +84,9 @@ struct Run {
 
     int headless() const {
         const Options& o = options;
+        std::unique_ptr<pc::Machine> built = build_machine();
+        if (!built) return 2;
+        pc::Machine& machine = *built;
         std::unique_ptr<host::HeadlessFrontEnd> screen;
         try {
             screen = std::make_unique<host::HeadlessFrontEnd>(
@@ -87,7 +102,6 @@ struct Run {
             fail(e.what());
             return 2;
         }
-        pc::Machine machine(o.machine);
         machine.set_front_end(screen.get());
         int result = on(machine);
         for (const std::string& late : screen->end(machine.clock().now())) fail(late);
@@ -119,6 +133,11 @@ struct Run {
     }
 
     int window() const {
+#if TWL_WITH_SDL || TWL_WITH_WEB
+        std::unique_ptr<pc::Machine> built = build_machine();
+        if (!built) return 2;
+        pc::Machine& machine = *built;
+#endif
 #if TWL_WITH_SDL
         const Options& o = options;
         std::unique_ptr<host::ScriptWriter> script;
@@ -140,7 +159,6 @@ struct Run {
             fail(std::string(e.what()) + " (--headless runs without a window)");
             return 1;
         }
-        pc::Machine machine(o.machine);
         machine.set_front_end(window.get());
         return on(machine, [&](int status) {
             // A program that ended well closes its window at once; one that
@@ -154,8 +172,6 @@ struct Run {
         // The page's canvas; the program ends with the page, its last screen
         // stays shown.
         host::WebFrontEnd page(title);
-        pc::MachineConfig cfg = options.machine;
-        pc::Machine machine(cfg);
         machine.set_front_end(&page);
         return on(machine);
 #else

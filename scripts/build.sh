@@ -21,11 +21,11 @@ set -eu
 cd "$(dirname "$0")/.."
 
 jobs=$(nproc 2>/dev/null || echo 2)
-base_packages="cmake ninja-build g++ libsdl2-dev libgtest-dev libbenchmark-dev libpng-dev libgif-dev libstb-dev pkgconf"
+base_packages="cmake ninja-build g++ libsdl2-dev libgtest-dev libbenchmark-dev libpng-dev libgif-dev libstb-dev libsamplerate0-dev pkgconf"
 test_packages="xvfb xdotool imagemagick sox liballegro4-dev"
 web_packages="emscripten nodejs"
 browser_packages="chromium"
-fuzz_packages="cmake ninja-build clang libclang-rt-14-dev libpng-dev libgif-dev libstb-dev"
+fuzz_packages="cmake ninja-build clang libclang-rt-14-dev libpng-dev libgif-dev libstb-dev libsamplerate0-dev"
 
 # Checks (and as root installs) the packages named in $@.
 need_packages() {
@@ -150,6 +150,7 @@ case "$mode" in
         ;;
     web)
         need_packages $base_packages $web_packages
+        scripts/samplerate_source.sh build-web/_deps >/dev/null
         emcmake cmake -S . -B build-web -G Ninja
         cmake --build build-web -j "$jobs"
         echo "build.sh: serve it with: python3 -m http.server -d build-web/web 8000  (then open http://localhost:8000/)"

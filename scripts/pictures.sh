@@ -14,6 +14,9 @@ build/examples/tarnwell-fade --headless --capture-dir "$out" \
     --script-text '150 capture fade.png; 160 tap Esc'
 build/examples/tarnwell-sound_player --data build/data --headless --capture-dir "$out" \
     --script-text '200 capture sound_player.png; 201 quit'
+# The machine view in the sprite scene, the pointer on the work layer.
+build/twldemo2 --headless --capture-dir "$out" \
+    --script-text '430 tap Enter; 460 tap Enter; 640 inspect machine_view.png 420 80; 641 quit'
 # The title fading in, the main menu, the graphical menu and the text scene;
 # every second frame, as web browsers show GIF delays under 2/100 s slowly.
 build/twldemo2 --headless --record "$out/twldemo2.gif" --record-every 2 \

@@ -1,7 +1,7 @@
 #!/bin/sh
 # The browser build against the native one: the same frames in node as in the
 # native headless run, and the page in Chromium answering a key with the
-# same screen as the native program; then a program of one's own built from
+# same screen as the native program and F9 with the machine view; then a program of one's own built from
 # the installed browser package, in node and in Chromium.
 #
 #   scripts/web_test.sh NATIVE_BUILD_DIR
@@ -11,7 +11,9 @@ native=$(cd "${1:-build}" && pwd)
 web=build-web
 jobs=${JOBS:-$(nproc)}
 
-# As a user builds it: no settings, nothing in the environment.
+# As a user builds it: no settings, nothing in the environment (the
+# toolkit's resampler source fetched first, as build.sh web does).
+scripts/samplerate_source.sh "$web/_deps" >/dev/null
 env -u NODE_PATH emcmake cmake -S . -B "$web" -G Ninja >/dev/null
 env -u NODE_PATH cmake --build "$web" -j "$jobs" --target all twldemo2-node
 
@@ -119,6 +121,21 @@ load_page "index.html?test=400%20down%20ArrowDown;420%20repeat%20ArrowDown;425%2
 same_pixels "$tmp/held.html.png" "$tmp/held.png" "the demo's menu after a held key"
 echo "web_test: a key held in Chromium repeats as the native keyboard's, not as the browser's"
 
+# F9 on the page shows the machine view in place of the screen: its layers,
+# palette and memory as the native view of the same frame shows them (the
+# clock lines below differ, real time against virtual).
+load_page "index.html?test=450%20down%20F9;452%20up%20F9;470%20shot" "$tmp/profile" "$tmp/view.html"
+"$native/twldemo2" --headless --script-text "470 quit" --inspect 469:native-view.png --data "$native/data" \
+    --capture-dir "$tmp" >/dev/null
+[ -s "$tmp/view.html.png" ] || fail "the page showed no machine view"
+[ "$(identify -format %wx%h "$tmp/view.html.png")" = 1280x800 ] || fail "the page's view is not 1280x800"
+for part in 660x440+0+0 600x580+670+0; do
+    convert "$tmp/view.html.png" -crop "$part" +repage "$tmp/page-part.png"
+    convert "$tmp/native-view.png" -crop "$part" +repage "$tmp/native-part.png"
+    same_pixels "$tmp/page-part.png" "$tmp/native-part.png" "the machine view's $part"
+done
+echo "web_test: F9 on the page shows the machine view, its layers and memory as native"
+
 # 3. A user's own program (tests/own_game) built outside the tree against the
 # installed browser build, with nothing in the environment, and natively
 # against the installed native build: the same frames in node as natively,
@@ -129,11 +146,17 @@ cmake --install "$native" --prefix "$tmp/native-prefix" >/dev/null
 game=$tmp/own_game
 cp -r tests/own_game "$game"
 mkdir "$game/data"
-cp "$native/data/twl.bmp" "$game/data/"
 env -u NODE_PATH emcmake cmake -S "$game" -B "$game/web" -G Ninja -DCMAKE_FIND_ROOT_PATH="$tmp/web-prefix" \
     >"$tmp/game-web.log" 2>&1 || { cat "$tmp/game-web.log"; fail "configuring the program for the browser"; }
+# First with its data folder still empty: a page without a data package.
+env -u NODE_PATH cmake --build "$game/web" >>"$tmp/game-web.log" 2>&1 ||
+    { tail -30 "$tmp/game-web.log"; fail "building the page of a program without data files"; }
+[ -s "$game/web/web/own_game.wasm" ] && [ ! -e "$game/web/web/own_game.data" ] ||
+    fail "the page of a program without data files is not as it should be"
+cp "$native/data/twl.bmp" "$game/data/"
 env -u NODE_PATH cmake --build "$game/web" --target all own_game-node >>"$tmp/game-web.log" 2>&1 ||
     { tail -30 "$tmp/game-web.log"; fail "building the program's page"; }
+[ -s "$game/web/web/own_game.data" ] || fail "a file added to the data folder did not make a data package"
 cmake -S "$game" -B "$game/native" -G Ninja -DCMAKE_PREFIX_PATH="$tmp/native-prefix" >"$tmp/game.log" 2>&1 &&
     cmake --build "$game/native" >>"$tmp/game.log" 2>&1 || { tail -30 "$tmp/game.log"; fail "building the program natively"; }
 for run in native node; do

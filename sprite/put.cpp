@@ -28,9 +28,13 @@ using namespace twl;
 void TWLput(int16_t layer, int16_t x, int16_t y, const uint8_t* buffer) {
     uint8_t* pixels = resolve_layer(layer);
     if (!pixels) return;
-    // The transparent rows inline: a small sprite's are a few blocks each.
-    if (state().put_mode == 0) walk_sprite(pixels, x, y, buffer, [](uint8_t* d, const uint8_t* s, size_t n) { copy_transparent(d, s, n); });
-    else walk_sprite(pixels, x, y, buffer, copy_opaque);
+    if (state().put_mode == 0) {
+        // The transparent rows inline: a small sprite's are a few blocks each.
+        const SpriteRun run = visible_run(pixels, x, y, buffer);
+        copy_transparent_rows(run.dst, kLayerWidth, run.src, run.pitch, run.n, run.rows);
+    } else {
+        walk_sprite(pixels, x, y, buffer, copy_opaque);
+    }
 }
 
 void TWLfput(int16_t layer, int16_t x, int16_t y, const uint8_t* buffer) {

@@ -260,6 +260,35 @@ TEST_F(DemoRun, BadCommandLinesExplainAndExitTwo) {
     }
 }
 
+// A card base inside another device's ports is refused before anything runs
+// or is written, naming that device; the bases next to them work.
+TEST_F(DemoRun, CardBasesOverAnotherDevicesPortsAreRefused) {
+    struct Case {
+        const char* base;
+        const char* names;  // "" when the base is free
+    } cases[] = {
+        {"200", "the game port's (201h)"}, {"3C0", "the VGA's (3C7h)"}, {"3D0", "the VGA's (3DAh)"},
+        {"210", ""},                       {"3E0", ""},
+    };
+    for (const Case& c : cases) {
+        fs::remove(dir / "last.png");
+        for (const char* mode : {"--headless --frames 5 --capture-last last.png", ""}) {
+            if (!*mode && !*c.names) continue;  // a window is not opened here
+            Result r = run_demo(std::string("--sb-base ") + c.base + " " + mode, dir.string());
+            if (*c.names) {
+                EXPECT_EQ(r.status, 2) << c.base << " " << mode << "\n" << r.output;
+                EXPECT_NE(r.output.find(std::string("the sound card's ports ") + c.base + "h-"), std::string::npos)
+                    << r.output;
+                EXPECT_NE(r.output.find(c.names), std::string::npos) << r.output;
+                EXPECT_FALSE(fs::exists(dir / "last.png")) << c.base;
+            } else {
+                EXPECT_EQ(r.status, 0) << c.base << "\n" << r.output;
+                EXPECT_TRUE(fs::exists(dir / "last.png")) << c.base;
+            }
+        }
+    }
+}
+
 TEST_F(DemoRun, HelpPrintsUsage) {
     Result r = run_demo("--help");
     EXPECT_EQ(r.status, 0);

@@ -135,11 +135,13 @@ TEST_F(DiskTest, CreatesAndOpensTakeOnlyFilesInsideTheDrive) {
     EXPECT_EQ(tmp.read("c/SUB/INNER.TXT"), "new");
 }
 
-// CON, NUL, PRN, AUX, COM1-4 and LPT1-3 are devices in every folder and with
+// CON, NUL, PRN, AUX, CLOCK$, COM1-4 and LPT1-3 are devices in every folder and with
 // every extension: nothing to read, every byte taken, no host file made.
 TEST_F(DiskTest, DeviceNamesNeverBecomeHostFiles) {
     tmp.write("c/nul.txt", "host file");  // a host name like a device gets a short one
-    for (const char* name : {"NUL", "nul.txt", "CON", "PRN", "AUX.DAT", "COM1", "com4", "LPT1", "LPT3.X", "SUB\\NUL"}) {
+    tmp.write("c/clock$", "host file");
+    for (const char* name : {"NUL", "nul.txt", "CON", "PRN", "AUX.DAT", "CLOCK$", "clock$.x", "COM1", "com4", "LPT1",
+                             "LPT3.X", "SUB\\NUL"}) {
         for (bool create : {true, false}) {
             pc::DosResult h = create ? disk().create_file(name) : disk().open_file(name, 2);
             ASSERT_FALSE(h.carry) << name;
@@ -151,8 +153,9 @@ TEST_F(DiskTest, DeviceNamesNeverBecomeHostFiles) {
             EXPECT_FALSE(disk().close_file(h.value).carry) << name;
         }
     }
-    EXPECT_EQ(find_all("*.*", 0x16), (Names{"NUL~1.TXT", "SUB", "TOP.TXT"}));
+    EXPECT_EQ(find_all("*.*", 0x16), (Names{"CLOCK$~1", "NUL~1.TXT", "SUB", "TOP.TXT"}));
     EXPECT_EQ(read_all("NUL~1.TXT"), "host file");
+    EXPECT_EQ(read_all("CLOCK$~1"), "host file");
     EXPECT_EQ(find_all("SUB\\*.*", 0), (Names{"INNER.TXT"}));
     EXPECT_TRUE(disk().open_file("COM5", 0).carry);  // not a device: a missing file
 }

@@ -100,6 +100,13 @@ TEST(Script, BadLinesNameTheirLine) {
         "10 type \"\x01\"",         // no key types it
         "10 quit now",              // quit takes nothing
         "10 capture a.png b.png",
+        "10 capture ../a.png",       // output names stay inside the capture folder
+        "10 capture /tmp/a.png",
+        "10 text sub/../../a.txt",
+        "10 text sub/",
+        "10 capture .",
+        "10 inspect ../view.png 5 5",
+        "10 inspect /tmp/view.png",
         "99999999999999999999999 quit",
         "10 mouse-to 5",             // mouse and stick commands: word counts and ranges
         "10 mouse-by 1 2 3",
@@ -370,8 +377,9 @@ TEST_F(HeadlessTest, GraphicsCaptureGoesThroughTheDac) {
     EXPECT_EQ(pic.rgb[0], 0xFF8204u);  // 6-bit 63, 32, 1 -> 255, 130, 4
     EXPECT_EQ(pic.rgb[320 * 199 + 319], 0x0041FBu);
     EXPECT_EQ(pic.rgb[1], 0x000000u);
-    EXPECT_EQ(pic.rgb, screen->captures()[0].picture.rgb);
     EXPECT_TRUE(fs::exists(dir.path / "frame-000003.png"));
+    for (const host::HeadlessFrontEnd::Capture& c : screen->captures())
+        EXPECT_TRUE(c.picture.rgb.empty()) << "a capture written to its file is still kept";
 }
 
 TEST_F(HeadlessTest, TextCaptureDrawsTheRomFontInDacColours) {
@@ -431,11 +439,11 @@ TEST_F(HeadlessTest, TextDumpShowsPrintedLines) {
     machine->bios().print("second line");
     run_until_off();
     ASSERT_EQ(screen->text_dumps().size(), 2u);
-    const std::string& t = screen->text_dumps()[0].text;
+    EXPECT_TRUE(screen->text_dumps()[0].text.empty()) << "a text dump written to its file is still kept";
+    const std::string t = dir.read("screen.txt");
     EXPECT_EQ(t.substr(0, 25), "Hello there\nsecond line\n\n");
     EXPECT_EQ(std::count(t.begin(), t.end(), '\n'), 25);
     EXPECT_EQ(t.size(), 25u + 11 + 11);
-    EXPECT_EQ(dir.read("screen.txt"), t);
     EXPECT_EQ(dir.read("text-000004.txt"), t);
     EXPECT_EQ(screen->text_screen(), t);
 }
@@ -446,6 +454,8 @@ TEST_F(HeadlessTest, WithoutAFolderCapturesStayInMemory) {
     ASSERT_EQ(screen->captures().size(), 1u);
     EXPECT_EQ(screen->captures()[0].path, "");
     EXPECT_EQ(screen->captures()[0].picture.width, 640);
+    ASSERT_EQ(screen->text_dumps().size(), 1u);
+    EXPECT_FALSE(screen->text_dumps()[0].text.empty());
     EXPECT_FALSE(fs::exists("shot.png"));
     EXPECT_FALSE(fs::exists("t.txt"));
 }
@@ -620,9 +630,8 @@ TEST(FitScreen, IntegerScalesWithFourThirdsOptionTextFillsTheWindow) {
 
 // ---- sound ----
 
-// Plays a rising ramp from a raw file for `frames` retraces with the
-// headless front end writing the card's output to `wav`.
-std::string played_wav(const fs::path& dir, int frames) {
+// Plays a rising ramp from a raw file for `frames` retraces into `screen`.
+void play_ramp(const fs::path& dir, int frames, host::HeadlessFrontEnd& screen) {
     std::string ramp;
     for (int i = 0; i < 3000; ++i) ramp += char(i & 0xFF);
     std::ofstream(dir / "RAMP.RAW", std::ios::binary) << ramp;
@@ -630,7 +639,6 @@ std::string played_wav(const fs::path& dir, int frames) {
     cfg.disk.drives = {pc::DriveConfig{'C', dir.string()}};
     pc::Machine machine(cfg);
     twl::Program program(machine);
-    host::HeadlessFrontEnd screen("", {"", 0, (dir / "OUT.WAV").string()});
     machine.set_front_end(&screen);
     EXPECT_EQ(TWLinit(0, 1), 0);
     EXPECT_EQ(TWLinstallsound(4, 0x220, 7, 1), 0);
@@ -639,6 +647,12 @@ std::string played_wav(const fs::path& dir, int frames) {
     TWLplaysound(1, 1, 1);
     TWLwait(uint16_t(frames));
     TWLclose();
+}
+
+// The ramp with the headless front end writing the card's output to a WAV.
+std::string played_wav(const fs::path& dir, int frames) {
+    host::HeadlessFrontEnd screen("", {"", 0, (dir / "OUT.WAV").string()});
+    play_ramp(dir, frames, screen);
     EXPECT_TRUE(screen.write_audio());
     EXPECT_EQ(screen.audio_rate(), 8000u);
     std::ifstream in(dir / "OUT.WAV", std::ios::binary);
@@ -661,6 +675,18 @@ TEST(HeadlessAudio, WavHoldsEveryByteTheCardPlayedAndIsTheSameEachRun) {
     // The ramp, from the third block the card played.
     EXPECT_EQ(uint8_t(wav[44 + 512 + 100]), 100);
     EXPECT_EQ(played_wav(dir.path, 70), wav) << "deterministic on virtual time";
+}
+
+// A long run with sound keeps no samples nobody asked for.
+TEST(HeadlessAudio, SamplesAreKeptOnlyWhenAskedFor) {
+    twl_testing::TempDir dir;
+    for (bool keep : {false, true}) {
+        host::HeadlessFrontEnd screen("", {.capture_dir = "", .keep_audio = keep});
+        play_ramp(dir.path, 70, screen);
+        EXPECT_EQ(screen.audio().size() > 7000, keep) << keep;
+        EXPECT_EQ(screen.audio().empty(), !keep) << keep;
+        EXPECT_TRUE(screen.write_audio());  // no path: nothing to write
+    }
 }
 
 }  // namespace

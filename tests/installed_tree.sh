@@ -48,6 +48,12 @@ for header in $(cd "$prefix/include/tarnwell" && find . -type f); do
     cmp -s "$prefix/include/tarnwell/$header" "$original" || fail "installed $header is not the source's"
 done
 
+# C code is compiled with -fexceptions, so that closing the window can end
+# a program through its C frames.
+grep -q 'COMPILE_LANGUAGE:C>:-fexceptions' "$(find "$prefix" -name TarnwellTargets.cmake)" ||
+    fail "Tarnwell::run does not compile C code with -fexceptions"
+grep -q '^Cflags: -fexceptions' "$(find "$prefix" -name tarnwell.pc)" || fail "tarnwell.pc lacks -fexceptions"
+
 # A C++ program that wires its own machine to the headless front end, built
 # with pkg-config while the examples build.
 cat >"$work/own.cpp" <<'PROGRAM'

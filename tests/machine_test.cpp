@@ -41,9 +41,14 @@ TEST(MachineWiring, APortHasOneOwner) {
     EXPECT_EQ(probe.last_out, 0x5A);
     EXPECT_EQ(m.in(0x304), 0xFF);  // just past the range: nobody's
     Probe other;
-    EXPECT_THROW(m.ports().claim(0x303, 2, other), std::logic_error);
-    EXPECT_THROW(m.ports().claim(0x3DA, 1, other), std::logic_error);  // the VGA's
-    EXPECT_THROW(m.ports().claim(0xFFFF, 2, other), std::logic_error);
+    EXPECT_THROW(m.ports().claim(0x303, 2, other), pc::PortConflict);
+    EXPECT_THROW(m.ports().claim(0xFFFF, 2, other), pc::PortConflict);
+    try {
+        m.ports().claim(0x3D0, 16, other);
+        ADD_FAILURE() << "a claim over the VGA's port was taken";
+    } catch (const pc::PortConflict& e) {
+        EXPECT_STREQ(e.what(), "a device's ports 3D0h-3DFh overlap the VGA's (3DAh)");
+    }
     EXPECT_EQ(m.in(0x305), 0xFF);  // a refused claim takes no port
 }
 
@@ -77,6 +82,29 @@ TEST(MachineWiring, ADeviceRunsAtTheFirstSafePointAtItsEvent) {
     EXPECT_EQ(taken, 1);
     m.sti();
     EXPECT_EQ(taken, 2);
+}
+
+// INT n runs its handler with interrupts off and leaves the flag as it
+// found it, also when the machine is switched off inside the handler.
+TEST(MachineWiring, AnInterruptLeavesTheFlagAsItFoundIt) {
+    for (const bool enabled : {true, false})
+        for (const bool switched_off : {false, true}) {
+            pc::Machine m;
+            const pc::FarAddr handler{0x2000, 0x0020};
+            bool inside = true;
+            m.register_code(handler, [&](pc::Regs&) {
+                inside = m.interrupts_enabled();
+                if (switched_off) m.power_off();
+                m.in(0x80);  // a safe point: throws once switched off
+            });
+            m.memory().set_vector(0x60, handler);
+            if (!enabled) m.cli();
+            pc::Regs r{};
+            if (switched_off) EXPECT_THROW(m.interrupt(0x60, r), pc::PowerOff);
+            else m.interrupt(0x60, r);
+            EXPECT_FALSE(inside);
+            EXPECT_EQ(m.interrupts_enabled(), enabled) << "enabled " << enabled << ", switched off " << switched_off;
+        }
 }
 
 TEST(MachineWiring, IdleWaitsNoLongerThanTheNextDeviceEvent) {

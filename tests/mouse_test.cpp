@@ -93,6 +93,31 @@ TEST_F(MouseDriver, WithInterruptsOffEventsWait) {
     EXPECT_EQ(events.size(), 1u);
 }
 
+// Motion that waits is summed; a flood of it, or one huge move from a front
+// end, takes the pointer to the end of its range and wraps nothing.
+TEST_F(MouseDriver, FloodsOfMotionRunToTheEdgeOfTheRange) {
+    struct Case {
+        int moves, dx, dy;
+        uint16_t want_x, want_y;
+    } cases[] = {
+        {8193, 32767, 0, 639, 100},     // past INT_MAX once turned into units
+        {65537, 32767, -32768, 639, 0}, // past INT_MAX as mickeys
+        {65537, -32768, 32767, 0, 199},
+        {1, 2147483647, -2147483647 - 1, 639, 0},
+        {3, -2147483647 - 1, 2147483647, 0, 199},
+    };
+    for (const Case& c : cases) {
+        call(0x0004, 0, 320, 100);
+        m.cli();
+        for (int i = 0; i < c.moves; ++i) m.mouse().move(c.dx, c.dy);
+        m.sti();
+        settle();
+        pc::Regs r = call(0x0003);
+        EXPECT_EQ(r.cx, c.want_x) << c.moves << " x " << c.dx;
+        EXPECT_EQ(r.dx, c.want_y) << c.moves << " x " << c.dy;
+    }
+}
+
 TEST(MouseDriverAbsent, TheVectorLeadsNowhere) {
     pc::MachineConfig cfg;
     cfg.mouse.installed = false;

@@ -1,6 +1,7 @@
 // TWLrun: its command line, read in-process, and its choice of the folder
 // that becomes drive C:.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <functional>
@@ -68,9 +69,11 @@ TEST_F(RunOptions, ValuesReachTheMachineAndTheRun) {
 TEST_F(RunOptions, BadLinesAreExplained) {
     const std::string too_long(5000, 'x');  // longer than any host path
     tmp.write("FILE", "");
+    const std::string fifo = (tmp.path / "FIFO").string(), folder = tmp.path.string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     struct Case {
         Args args;
-        const char* says;
+        std::string says;
     } cases[] = {
         {{"--cpu", "186"}, "--cpu takes 8086, 286 or 386"},
         {{"--ems-pages", "2049"}, "from 0 to 2048"},
@@ -90,11 +93,19 @@ TEST_F(RunOptions, BadLinesAreExplained) {
         {{"--no-ems=1"}, "takes no value"},
         {{"-x"}, "unknown option"},
         {{"--data", "/nonexistent/twl"}, "does not exist"},
-        {{"--data", (tmp.path / "FILE").string()}, "does not exist"},
+        {{"--data", (tmp.path / "FILE").string()}, "is not a folder"},
+        {{"--capture-dir", fifo}, "is not a folder"},
         {{"--data", too_long}, "cannot be used"},
         {{"--capture-dir", "/" + too_long}, "cannot be used"},
         {{"--capture-dir", (tmp.path / "FILE" / "sub").string()}, "does not exist"},
         {{"--headless", "--script", "/nonexistent/script.txt"}, "cannot read the script"},
+        {{"--headless", "--script", folder}, "is a folder, not a file"},
+        {{"--headless", "--script", fifo}, "is not a regular file"},  // refused, not waited on
+        {{"--headless", "--hashes", fifo}, "--hashes " + fifo + ": it is not a regular file"},
+        {{"--headless", "--record", folder}, "it is a folder"},
+        {{"--headless", "--capture-last", "/dev/null"}, "not a regular file"},
+        {{"--headless", "--audio", (tmp.path / "FILE" / "a.wav").string()}, "does not exist"},
+        {{"--record-script", fifo}, "--record-script"},
     };
     for (const Case& c : cases) {
         const std::string said = complaint(c.args);

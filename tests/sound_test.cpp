@@ -69,7 +69,7 @@ struct SoundTest : DriveTest {
         ASSERT_EQ(TWLinstallsound(voices, 0x220, 7, 1), 0);
     }
 
-    host::HeadlessFrontEnd screen;
+    host::HeadlessFrontEnd screen{"", {.capture_dir = "", .keep_audio = true}};
 };
 
 // A table case's name for the test list: its description, in letters and digits.

@@ -64,11 +64,11 @@ void expect_put(Bytes& expect, const Bytes& sprite, int x, int y, Clip c, bool o
         }
 }
 
-// What a turned put of `sprite` at (x, y) does to `expect`, position by
+// What a rotated put of `sprite` at (x, y) does to `expect`, position by
 // position: kc and ks as the put takes them, each position's source found
 // with signed arithmetic and drawn when it lies inside the sprite. `cosine`
 // is the state's table.
-void expect_turned(Bytes& expect, const Bytes& sprite, int x, int y, int angle, int zoom, Clip c, bool opaque, const int16_t* cosine) {
+void expect_rotated(Bytes& expect, const Bytes& sprite, int x, int y, int angle, int zoom, Clip c, bool opaque, const int16_t* cosine) {
     const int w = word(sprite, 0) / 8, h = word(sprite, 2);
     const int32_t kc = cosine[angle & 255] * 100 / zoom, ks = cosine[(angle + 64) & 255] * 100 / zoom;
     const int32_t hw = w / 2, hh = h / 2;
@@ -434,7 +434,7 @@ TEST_F(SpriteTest, RotatedPutMatchesThePositionByPositionRule) {
                     clip(c.clip);
                     mode(opaque);
                     TWLrput(2, int16_t(c.x), int16_t(c.y), sprite.data(), angle, zoom);
-                    expect_turned(expect, sprite, c.x, c.y, angle, zoom, c.clip, opaque, st().cosine);
+                    expect_rotated(expect, sprite, c.x, c.y, angle, zoom, c.clip, opaque, st().cosine);
                     ASSERT_TRUE(std::equal(expect.begin(), expect.end(), layer(2))) << c.w << "x" << c.h << " angle " << angle << " zoom " << zoom << " " << opaque;
                 }
 }
@@ -455,7 +455,7 @@ TEST_F(SpriteTest, RotatedPutMatchesThePositionByPositionRuleAtEveryAngle) {
                     Bytes expect = snapshot(2);
                     mode(opaque);
                     TWLrput(2, int16_t(c.x), int16_t(c.y), sprite.data(), int16_t(angle), zoom);
-                    expect_turned(expect, sprite, c.x, c.y, angle, zoom, c.clip, opaque, st().cosine);
+                    expect_rotated(expect, sprite, c.x, c.y, angle, zoom, c.clip, opaque, st().cosine);
                     ASSERT_TRUE(std::equal(expect.begin(), expect.end(), layer(2))) << c.w << "x" << c.h << " angle " << angle << " zoom " << zoom << " " << opaque;
                 }
     }
@@ -481,7 +481,7 @@ TEST_F(SpriteTest, RotatedPutMatchesThePositionByPositionRuleOnRandomCases) {
         clip(c);
         mode(opaque);
         TWLrput(2, int16_t(x), int16_t(y), sprite.data(), int16_t(angle), uint16_t(zoom));
-        expect_turned(expect, sprite, x, y, angle, zoom, c, opaque, st().cosine);
+        expect_rotated(expect, sprite, x, y, angle, zoom, c, opaque, st().cosine);
         ASSERT_TRUE(std::equal(expect.begin(), expect.end(), layer(2)))
             << w << "x" << h << " at " << x << "," << y << " angle " << angle << " zoom " << zoom << " " << opaque;
     }

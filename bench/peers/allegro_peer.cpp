@@ -19,11 +19,11 @@ BITMAP* bitmap_of(const std::vector<uint8_t>& pixels, int w, int h) {
 }
 
 struct Allegro {
-    BITMAP *layer, *screen_copy, *s21, *s16, *s73;
+    BITMAP *layer, *screen_copy, *s21, *s16, *s73, *s8, *s32;
     COLOR_MAP map, built;
     RGB_MAP cube;
     PALETTE pal, given;
-    V3D_f v[3];
+    V3D_f v[3], small[3];
 
     explicit Allegro(const Inputs& in) {
         install_allegro(SYSTEM_NONE, &errno, nullptr);
@@ -34,6 +34,8 @@ struct Allegro {
         s21 = bitmap_of(sprite_pixels(in, 21, 21), 21, 21);
         s16 = bitmap_of(sprite_pixels(in, 16, 16), 16, 16);
         s73 = bitmap_of(sprite_pixels(in, 73, 9), 73, 9);
+        s8 = bitmap_of(sprite_pixels(in, 8, 8), 8, 8);
+        s32 = bitmap_of(sprite_pixels(in, 32, 32), 32, 32);
         for (int f = 0; f < 256; ++f)
             for (int b = 0; b < 256; ++b) map.data[f][b] = in.blender[size_t(f * 256 + b)];
         color_map = &map;
@@ -42,6 +44,8 @@ struct Allegro {
         // Colours 1, 100 and 200 at the corners, as Tarnwell's call has them.
         const float corners[3][3] = {{10, 10, 1}, {300, 40, 100}, {150, 190, 200}};
         for (int i = 0; i < 3; ++i) v[i] = V3D_f{corners[i][0], corners[i][1], 0, 0, 0, int(corners[i][2])};
+        const float rows10[3][3] = {{100, 50, 1}, {130, 55, 100}, {110, 59, 200}};
+        for (int i = 0; i < 3; ++i) small[i] = V3D_f{rows10[i][0], rows10[i][1], 0, 0, 0, int(rows10[i][2])};
     }
     // Builds the colour cube of the palette and runs `build` with it in use.
     template <class Build>
@@ -67,6 +71,12 @@ std::vector<Routine> allegro_routines(const Inputs& in) {
         {"rput 21x21, angle 32, zoom 80", "pivot_scaled_sprite",
          [] { pivot_scaled_sprite(a.layer, a.s21, 110, 60, itofix(10), itofix(10), itofix(32), ftofix(0.8)); }},
         {"put 21x21 transparent", "draw_sprite", [] { draw_sprite(a.layer, a.s21, 100, 50); }},
+        {"put 8x8 transparent", "draw_sprite", [] { draw_sprite(a.layer, a.s8, 100, 50); }},
+        {"line of 10 pixels", "line", [] { line(a.layer, 100, 50, 109, 53, 7); }},
+        {"gtri of 10 rows", "triangle3d_f GCOL",
+         [] { triangle3d_f(a.layer, POLYTYPE_GCOL, nullptr, &a.small[0], &a.small[1], &a.small[2]); }},
+        {"bput 73x9 blended", "draw_trans_sprite", [] { draw_trans_sprite(a.layer, a.s73, 100, 50); }},
+        {"bput 32x32 blended", "draw_trans_sprite", [] { draw_trans_sprite(a.layer, a.s32, 100, 50); }},
         {"sput 21->52 opaque", "stretch_blit", [] { stretch_blit(a.s21, a.layer, 0, 0, 21, 21, 100, 50, 52, 52); }},
         {"sput 21->52 transparent", "stretch_sprite", [] { stretch_sprite(a.layer, a.s21, 100, 50, 52, 52); }},
         {"frame: clear, 50 sprites, 20 blended, text, copy", "clear/draw_sprite/draw_trans_sprite/textout_ex/blit",

@@ -27,7 +27,7 @@ constexpr const char* kMemcpy = "memcpy 64000";
 
 // The library on a machine whose drive C: holds the picture in both forms.
 struct Tarnwell : bench::DiskMachine {
-    std::vector<uint8_t> s21, s16, s73, palette = std::vector<uint8_t>(768);
+    std::vector<uint8_t> s21, s16, s73, s8, s32, palette = std::vector<uint8_t>(768);
     twl::Palette kit_palette;
     std::unique_ptr<twl::BlendMap> built = std::make_unique<twl::BlendMap>();
     peers::Inputs in;
@@ -57,7 +57,7 @@ struct Tarnwell : bench::DiskMachine {
         TWLsaveimage(1, "PIC.BMP", palette.data(), 1);
         in.pcx_path = dir + "/PIC.PCX";
         in.bmp_path = dir + "/PIC.BMP";
-        s21 = sprite(21, 21), s16 = sprite(16, 16), s73 = sprite(73, 9);
+        s21 = sprite(21, 21), s16 = sprite(16, 16), s73 = sprite(73, 9), s8 = sprite(8, 8), s32 = sprite(32, 32);
     }
     std::vector<uint8_t> sprite(int w, int h) {
         std::vector<uint8_t> b(TWLsize(0, 0, int16_t(w - 1), int16_t(h - 1)));
@@ -75,6 +75,14 @@ struct Tarnwell : bench::DiskMachine {
                  TWLsettransput();
                  TWLput(2, 100, 50, s21.data());
              }},
+            {"put 8x8 transparent", "TWLput", [this] {
+                 TWLsettransput();
+                 TWLput(2, 100, 50, s8.data());
+             }},
+            {"line of 10 pixels", "TWLline", [] { TWLline(2, 100, 50, 109, 53, 7); }},
+            {"gtri of 10 rows", "TWLgtri", [] { TWLgtri(2, 100, 50, 1, 130, 55, 100, 110, 59, 200); }},
+            {"bput 73x9 blended", "TWLbput", [this] { TWLbput(2, 100, 50, s73.data()); }},
+            {"bput 32x32 blended", "TWLbput", [this] { TWLbput(2, 100, 50, s32.data()); }},
             {"sput 21->52 opaque", "TWLsput", [this] {
                  TWLsetopaqueput();
                  TWLsput(2, 100, 50, s21.data(), 52, 52);

@@ -12,7 +12,7 @@ namespace {
 
 struct Sdl {
     SDL_Palette* palette;
-    SDL_Surface *layer, *s21, *s21_keyed;
+    SDL_Surface *layer, *s21, *s21_keyed, *s8_keyed;
     SDL_Rect at{100, 50, 21, 21}, stretched{100, 50, 52, 52};
 
     SDL_Surface* surface_of(const std::vector<uint8_t>& pixels, int w, int h) {
@@ -34,6 +34,8 @@ struct Sdl {
         s21 = surface_of(sprite_pixels(in, 21, 21), 21, 21);
         s21_keyed = surface_of(sprite_pixels(in, 21, 21), 21, 21);
         SDL_SetColorKey(s21_keyed, SDL_TRUE, 0);
+        s8_keyed = surface_of(sprite_pixels(in, 8, 8), 8, 8);
+        SDL_SetColorKey(s8_keyed, SDL_TRUE, 0);
     }
 };
 
@@ -50,6 +52,11 @@ std::vector<Routine> sdl_routines(const Inputs& in) {
          [] {
              SDL_Rect r = s.at;
              SDL_BlitSurface(s.s21_keyed, nullptr, s.layer, &r);
+         }},
+        {"put 8x8 transparent", "SDL_BlitSurface, colour key",
+         [] {
+             SDL_Rect r = s.at;
+             SDL_BlitSurface(s.s8_keyed, nullptr, s.layer, &r);
          }},
         {"sput 21->52 opaque", "SDL_SoftStretch", [] { SDL_SoftStretch(s.s21, nullptr, s.layer, &s.stretched); }},
     };

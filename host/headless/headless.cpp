@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
-#include <fstream>
 
 #include "host/machine_view_image.h"
+#include "host/output_file.h"
 #include "host/png_writer.h"
 #include "host/wav_writer.h"
 #include "pc/machine.h"
@@ -174,22 +174,32 @@ void HeadlessFrontEnd::send_input(const ScriptEvent& ev, pc::Machine& machine) {
     }
 }
 
-std::string HeadlessFrontEnd::output_path(const std::string& name, const char* fallback, uint64_t frame) const {
-    if (options_.capture_dir.empty()) return "";
-    std::string file = name;
-    if (file.empty()) {
-        char buf[40];
-        std::snprintf(buf, sizeof buf, fallback, frame);
-        file = buf;
-    }
-    if (file.front() == '/') return file;
-    return options_.capture_dir + "/" + file;
+std::string HeadlessFrontEnd::output_name(const std::string& name, const char* fallback, uint64_t frame) const {
+    if (options_.capture_dir.empty() || !name.empty()) return name;
+    char buf[40];
+    std::snprintf(buf, sizeof buf, fallback, frame);
+    return buf;
+}
+
+// A capture or text dump into its file inside the capture folder (the
+// script's names were checked to stay inside it; a link that leads out is
+// refused here). Without a folder it is kept in memory.
+template <class Write>
+bool HeadlessFrontEnd::write_output(const std::string& name, std::string& path, Write write) {
+    if (options_.capture_dir.empty()) return false;
+    path = options_.capture_dir + "/" + name;
+    std::FILE* f = output_stream(open_output_in(options_.capture_dir, name));
+    bool ok = f && write(f);
+    if (f && !close_output(f)) ok = false;
+    if (!ok) errors_.push_back("cannot write " + path);
+    return true;
 }
 
 void HeadlessFrontEnd::capture(const ScriptEvent& ev, const pc::Frame& frame) {
-    Capture c{frame.number, output_path(ev.argument, "frame-%06" PRIu64 ".png", frame.number), render(frame)};
-    if (!c.path.empty() && !write_png(c.path, c.picture.rgb.data(), c.picture.width, c.picture.height))
-        errors_.push_back("cannot write " + c.path);
+    Capture c{frame.number, "", render(frame)};
+    const std::string name = output_name(ev.argument, "frame-%06" PRIu64 ".png", frame.number);
+    if (write_output(name, c.path, [&](std::FILE* f) { return write_png(f, c.picture.rgb.data(), c.picture.width, c.picture.height); }))
+        c.picture = {};
     captures_.push_back(std::move(c));
 }
 
@@ -199,23 +209,23 @@ void HeadlessFrontEnd::inspect(const ScriptEvent& ev, const pc::Frame& frame) {
     if (!machine_) return;
     ViewState state;
     if (ev.values[2]) state.pointer_x = ev.values[0], state.pointer_y = ev.values[1];
-    Capture c{frame.number, output_path(ev.argument, "view-%06" PRIu64 ".png", frame.number),
-              render_view(pc::MachineView(*machine_), state)};
-    if (!c.path.empty() && !write_png(c.path, c.picture.rgb.data(), c.picture.width, c.picture.height))
-        errors_.push_back("cannot write " + c.path);
+    Capture c{frame.number, "", render_view(pc::MachineView(*machine_), state)};
+    const std::string name = output_name(ev.argument, "view-%06" PRIu64 ".png", frame.number);
+    if (write_output(name, c.path, [&](std::FILE* f) { return write_png(f, c.picture.rgb.data(), c.picture.width, c.picture.height); }))
+        c.picture = {};
     inspections_.push_back(std::move(c));
 }
 
 void HeadlessFrontEnd::dump_text(const ScriptEvent& ev, const pc::Frame& frame) {
-    TextDump d{frame.number, output_path(ev.argument, "text-%06" PRIu64 ".txt", frame.number), text_lines(frame.text)};
-    if (!d.path.empty()) {
-        std::ofstream out(d.path, std::ios::binary);
-        if (!(out << d.text) || !out.flush()) errors_.push_back("cannot write " + d.path);
-    }
+    TextDump d{frame.number, "", text_lines(frame.text)};
+    const std::string name = output_name(ev.argument, "text-%06" PRIu64 ".txt", frame.number);
+    if (write_output(name, d.path, [&](std::FILE* f) { return std::fwrite(d.text.data(), 1, d.text.size(), f) == d.text.size(); }))
+        d.text = {};
     text_dumps_.push_back(std::move(d));
 }
 
 void HeadlessFrontEnd::audio(const pc::AudioBlock& block) {
+    if (options_.audio_path.empty() && !options_.keep_audio) return;
     if (audio_.empty()) audio_rate_ = rate_of(block.period);
     audio_.insert(audio_.end(), block.samples, block.samples + block.count);
 }
@@ -226,11 +236,11 @@ bool HeadlessFrontEnd::write_audio() const {
 }
 
 bool HeadlessFrontEnd::write_hashes(const std::string& path) const {
-    FILE* f = std::fopen(path.c_str(), "w");
+    std::FILE* f = output_stream(open_output(path));
     if (!f) return false;
     for (size_t i = 0; i < hashes_.size(); ++i)
         std::fprintf(f, "%" PRIu64 " %016" PRIx64 "\n", first_frame_ + i, hashes_[i]);
-    return std::fclose(f) == 0;
+    return close_output(f);
 }
 
 }  // namespace host

@@ -37,10 +37,12 @@ enum class FrameHash { none, word, fnv1a };
 struct HeadlessOptions {
     // Folder for captures and text dumps named in the script (relative
     // names only are put under it); empty: keep them in memory only.
+    // Those written to files are not kept.
     std::string capture_dir = {};
     // Switch the machine off after this many frames; 0: no limit.
     uint64_t max_frames = 0;
-    // Where write_audio() puts what the sound card played; empty: nowhere.
+    // Where write_audio() puts what the sound card played; empty: nowhere,
+    // and the samples are not kept (unless keep_audio).
     std::string audio_path = {};
     // Record every frame shown into this animated GIF; empty: none.
     std::string record_gif = {};
@@ -49,6 +51,8 @@ struct HeadlessOptions {
     uint64_t record_every = 1;
     // The hash kept of every frame shown (hashes()); none: no hashing at all.
     FrameHash hash = FrameHash::none;
+    // Keep what the sound card played (audio()) without an audio path.
+    bool keep_audio = false;
 };
 
 class HeadlessFrontEnd final : public pc::FrontEnd {
@@ -77,6 +81,8 @@ public:
     Picture picture() const { return render(last_.frame()); }
     std::string text_screen() const { return text_lines(last_.frame().text); }
 
+    // Each capture and text dump taken; the picture or text is kept only
+    // when it went to no file (no capture folder).
     struct Capture {
         uint64_t frame;
         std::string path;  // "" when kept in memory only
@@ -91,8 +97,9 @@ public:
     const std::vector<TextDump>& text_dumps() const { return text_dumps_; }
     // The machine views the script asked for (pictures as captures are).
     const std::vector<Capture>& inspections() const { return inspections_; }
-    // Every byte the sound card played, in order, and the rate it played
-    // the first of them at (0 before any).
+    // Every byte the sound card played, in order (kept only with an audio
+    // path or keep_audio), and the rate it played the first of them at (0
+    // before any).
     const std::vector<uint8_t>& audio() const { return audio_; }
     uint32_t audio_rate() const { return audio_rate_; }
     // Writes audio() as a WAV file at audio_rate() (11,025 Hz if nothing
@@ -111,7 +118,9 @@ public:
 
 private:
     std::optional<uint64_t> shown() const;
-    std::string output_path(const std::string& name, const char* fallback, uint64_t frame) const;
+    std::string output_name(const std::string& name, const char* fallback, uint64_t frame) const;
+    template <class Write>
+    bool write_output(const std::string& name, std::string& path, Write write);
     void capture(const ScriptEvent& ev, const pc::Frame& frame);
     void dump_text(const ScriptEvent& ev, const pc::Frame& frame);
     void inspect(const ScriptEvent& ev, const pc::Frame& frame);

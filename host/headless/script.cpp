@@ -3,6 +3,8 @@
 #include <charconv>
 #include <optional>
 
+#include "host/output_file.h"
+
 namespace host {
 
 namespace {
@@ -139,6 +141,13 @@ void parse_device_command(const std::vector<std::string>& words, ScriptEvent& ev
     }
 }
 
+// The file of a capture, text dump or machine view: one inside the capture
+// folder (no absolute name, no ".." leading out).
+void check_output_name(const std::string& command, const ScriptEvent& ev) {
+    if (!ev.argument.empty() && !names_a_file_inside(ev.argument))
+        throw ScriptError(ev.line, command + " names a file outside the capture folder: " + ev.argument);
+}
+
 // X Y COLOUR [FRAMES]: a place on the 320x200 screen, an index or 0xRRGGBB,
 // and at most how many frames to wait.
 void parse_wait_pixel(const std::vector<std::string>& words, ScriptEvent& ev) {
@@ -174,13 +183,14 @@ void parse_command(const std::vector<std::string>& words, ScriptEvent& ev) {
         ev.values[1] = parse_number(words[4], 0, 32767, ev.line);
         ev.values[2] = 1;
         ev.argument = words[2];
-        return;
+        return check_output_name(words[1], ev);
     }
     const size_t max_words = ev.command == C::quit ? 2 : 3;
     if (words.size() > max_words) throw ScriptError(ev.line, "too many words after " + words[1]);
     if ((needs_key || ev.command == C::type) && words.size() < 3)
         throw ScriptError(ev.line, words[1] + " needs " + (needs_key ? "a key" : "a text"));
     if (words.size() == 3) ev.argument = words[2];
+    if (ev.command == C::capture || ev.command == C::text || ev.command == C::inspect) check_output_name(words[1], ev);
     if (needs_key) {
         std::optional<Key> key = key_by_name(ev.argument);
         if (!key) throw ScriptError(ev.line, "unknown key: " + ev.argument);

@@ -1,5 +1,6 @@
 // Host keys as PC keys: SDL scan codes (the key's place on the keyboard,
-// whatever the host layout) to the keys of the PC keyboard.
+// whatever the host layout) to the keys of the PC keyboard, by their names
+// in the one key table (host/keys.h), as the browser's key codes are.
 #pragma once
 #include <optional>
 

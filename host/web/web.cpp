@@ -41,7 +41,8 @@ EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* e, void* self) {
 }
 
 EM_BOOL on_mouse(int type, const EmscriptenMouseEvent* e, void* self) {
-    static_cast<WebFrontEnd*>(self)->mouse_event(type, int(e->movementX), int(e->movementY), e->button);
+    static_cast<WebFrontEnd*>(self)->mouse_event(type, int(e->movementX), int(e->movementY), e->button,
+                                                 int(e->targetX), int(e->targetY));
     return EM_TRUE;
 }
 
@@ -81,7 +82,17 @@ WebFrontEnd::WebFrontEnd(const std::string& title) {
 
 WebFrontEnd::~WebFrontEnd() { hook_page(nullptr); }
 
-void WebFrontEnd::mouse_event(int type, int dx, int dy, int button) {
+void WebFrontEnd::mouse_event(int type, int dx, int dy, int button, int x, int y) {
+    if (control_.open()) {
+        // CSS pixels of the canvas to its own pixels, the view's.
+        double css_w = 1, css_h = 1;
+        emscripten_get_element_css_size(kScreen, &css_w, &css_h);
+        const int vx = int(x * kViewWidth / std::max(css_w, 1.0)), vy = int(y * kViewHeight / std::max(css_h, 1.0));
+        if (type == EMSCRIPTEN_EVENT_MOUSEDOWN && machine_) control_.click(pc::MachineView(*machine_), vx, vy);
+        else control_.point(vx, vy);
+        if (control_.paused()) show_view();
+        return;
+    }
     if (!locked_) {
         // The click that locks the pointer is not passed on.
         if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) emscripten_request_pointerlock(kScreen, EM_TRUE);
@@ -96,6 +107,28 @@ void WebFrontEnd::pointer_lock_changed(bool locked) {
         release_mouse_ = true;
         unlocked_ms_ = emscripten_get_now();
     }
+}
+
+bool WebFrontEnd::view_key(const std::string& code, bool down) {
+    if (code == "F9") {
+        if (down) {
+            control_.toggle();
+            if (control_.open() && locked_) emscripten_exit_pointerlock();
+            if (control_.open()) show_view();
+            else if (!rgb_.empty()) show(rgb_.data(), width_, height_);
+        }
+        return true;
+    }
+    if (!control_.open()) return false;
+    const bool own = code == "Space" || code == "KeyN" || (code == "Escape" && control_.state().open_layer >= 0);
+    if (!own) return control_.paused() && down;  // the paused program takes no key presses
+    if (down) {
+        if (code == "Space") control_.pause_or_resume();
+        else if (code == "KeyN") control_.step();
+        else control_.back();
+        if (control_.paused()) show_view();
+    }
+    return true;
 }
 
 void WebFrontEnd::key_event(const std::string& code, bool down) {
@@ -115,6 +148,7 @@ void WebFrontEnd::key_event(const std::string& code, bool down) {
             return;
         }
     }
+    if (view_key(code, down)) return;
     std::optional<Key> key = key_for_code(code);
     if (!key) return;
     keys_.push_back({*key, down});
@@ -127,13 +161,11 @@ void WebFrontEnd::release_keys() {
     held_.clear();
 }
 
-void WebFrontEnd::present(const pc::Frame& frame) {
-    Picture pic = render(frame);
-    width_ = pic.width, height_ = pic.height;
-    rgb_ = std::move(pic.rgb);
-    rgba_.resize(rgb_.size() * 4);
-    for (size_t i = 0; i < rgb_.size(); ++i) {
-        uint32_t p = rgb_[i];
+void WebFrontEnd::show(const uint32_t* rgb, int width, int height) {
+    const size_t n = size_t(width) * height;
+    rgba_.resize(n * 4);
+    for (size_t i = 0; i < n; ++i) {
+        uint32_t p = rgb[i];
         rgba_[i * 4] = uint8_t(p >> 16), rgba_[i * 4 + 1] = uint8_t(p >> 8), rgba_[i * 4 + 2] = uint8_t(p);
         rgba_[i * 4 + 3] = 255;
     }
@@ -149,9 +181,29 @@ void WebFrontEnd::present(const pc::Frame& frame) {
             }
             var ctx = c.getContext('2d');
             ctx.putImageData(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, $0, $1 * $2 * 4), $1, $2), 0, 0);
-            if (window.twlFrame) window.twlFrame();
         },
-        rgba_.data(), width_, height_);
+        rgba_.data(), width, height);
+}
+
+void WebFrontEnd::show_view() {
+    if (!machine_) return;
+    const Picture pic = render_view(pc::MachineView(*machine_), control_.state());
+    show(pic.rgb.data(), pic.width, pic.height);
+}
+
+void WebFrontEnd::present(const pc::Frame& frame) {
+    Picture pic = render(frame);
+    width_ = pic.width, height_ = pic.height;
+    rgb_ = std::move(pic.rgb);
+    if (control_.open() && machine_) {
+        show_view();
+        // Paused: the page's events run while the program stands still.
+        if (control_.at_retrace()) control_.hold(*machine_, [] { emscripten_sleep(16); });
+        if (!control_.open()) show(rgb_.data(), width_, height_);
+    } else {
+        show(rgb_.data(), width_, height_);
+    }
+    EM_ASM({ if (window.twlFrame) window.twlFrame(); });
     flush_audio();
     double now = emscripten_get_now();
     if (now - last_yield_ms_ > kYieldEveryMs) {
@@ -182,6 +234,7 @@ void WebFrontEnd::flush_audio() {
 }
 
 void WebFrontEnd::pump(pc::Machine& machine) {
+    machine_ = &machine;
     while (!keys_.empty()) {
         KeyEvent e = keys_.front();
         keys_.pop_front();

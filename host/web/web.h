@@ -12,13 +12,18 @@
 // to the machine's mouse in mickeys (Esc, the browser's own key, lets it
 // go, and that Esc does not reach the machine); gamepads drive the two sticks. The sound card's blocks play through
 // Web Audio once the page has had a key or a click (the browser's rule).
+// F9 shows the machine view on the canvas in place of the picture
+// (host/view_control.h): Space pauses at a retrace and resumes, N steps one
+// frame, a click opens a layer and Esc closes it.
 #pragma once
 #include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
 
+#include "host/frame_image.h"
 #include "host/keys.h"
+#include "host/view_control.h"
 #include "pc/frontend.h"
 
 namespace host {
@@ -38,8 +43,9 @@ public:
     void key_event(const std::string& code, bool down);
     // The page lost the focus: every key it holds goes up.
     void release_keys();
-    // Called by the page's mouse handlers.
-    void mouse_event(int type, int dx, int dy, int button);
+    // Called by the page's mouse handlers: the motion, and where on the
+    // canvas (in its CSS pixels) the pointer is.
+    void mouse_event(int type, int dx, int dy, int button, int x, int y);
     void pointer_lock_changed(bool locked);
 
 private:
@@ -48,6 +54,11 @@ private:
         bool down;
     };
     void screenshot();
+    // A picture onto the canvas, which takes its size.
+    void show(const uint32_t* rgb, int width, int height);
+    void show_view();
+    // The view's own keys; false for a key that is not one of them.
+    bool view_key(const std::string& code, bool down);
     void poll_gamepads(pc::Machine& machine);
     void flush_audio();
     struct MouseEvent {
@@ -70,6 +81,8 @@ private:
     int width_ = 0, height_ = 0;
     double last_yield_ms_ = 0;
     unsigned screenshots_ = 0;
+    ViewControl control_;
+    pc::Machine* machine_ = nullptr;  // the machine pumping this front end
 };
 
 }  // namespace host

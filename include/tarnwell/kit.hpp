@@ -7,4 +7,5 @@
 #include <tarnwell/kit/fonts.hpp>
 #include <tarnwell/kit/blend.hpp>
 #include <tarnwell/kit/pictures.hpp>
+#include <tarnwell/kit/sounds.hpp>
 #include <tarnwell/kit/presses.hpp>

@@ -29,7 +29,13 @@ TWL_BEGIN_DECLS
  * it until it returns or the window is closed. `title` names the window.
  * Returns the process exit code: 0 when the run ended normally, 1 when a
  * front end could not start or a headless run had errors, 2 for a bad
- * command line. */
+ * command line.
+ *
+ * Closing the window ends `program` wherever it is: the library call it is
+ * in throws a C++ exception that passes through the program's C frames to
+ * TWLrun. Compile C code with -fexceptions (Tarnwell::run and tarnwell.pc
+ * give it), so that those frames have unwind tables; cleanup attributes
+ * then run on the way out. */
 int TWLrun(void (*program)(void), const char* title, int argc, char** argv);
 
 /* The next key from the system's keyboard buffer without waiting: its scan

@@ -112,10 +112,10 @@ inline void sprite_offsets(uint32_t* at, uint32_t u, uint32_t v, uint32_t kc, ui
     }
 }
 
-// The turned put in one put mode; the caller has resolved the layer and cut
+// The rotated put in one put mode; the caller has resolved the layer and cut
 // the destination box to the visible part v.
 template <bool Opaque>
-[[gnu::always_inline]] inline void put_turned(uint8_t* pixels, int x, int y, const uint8_t* buffer, const Visible& v, uint32_t kc, uint32_t ks) {
+[[gnu::always_inline]] inline void put_rotated(uint8_t* pixels, int x, int y, const uint8_t* buffer, const Visible& v, uint32_t kc, uint32_t ks) {
     const int w = sprite_width(buffer), h = sprite_height(buffer);
     const uint32_t hw = uint32_t(w / 2), hh = uint32_t(h / 2);
     const uint32_t u0 = 256 * hw - hw * kc + hh * ks, v0 = 256 * hh - hh * kc - hw * ks;
@@ -153,31 +153,31 @@ template <bool Opaque>
     }
 }
 
-[[gnu::always_inline]] inline void put_turned_in_mode(bool opaque, uint8_t* pixels, int x, int y, const uint8_t* buffer, const Visible& v, uint32_t kc, uint32_t ks) {
-    if (opaque) put_turned<true>(pixels, x, y, buffer, v, kc, ks);
-    else put_turned<false>(pixels, x, y, buffer, v, kc, ks);
+[[gnu::always_inline]] inline void put_rotated_in_mode(bool opaque, uint8_t* pixels, int x, int y, const uint8_t* buffer, const Visible& v, uint32_t kc, uint32_t ks) {
+    if (opaque) put_rotated<true>(pixels, x, y, buffer, v, kc, ks);
+    else put_rotated<false>(pixels, x, y, buffer, v, kc, ks);
 }
 
 // The same code built for AVX2 and for SSE4.1, whose 32-bit multiply the
 // offsets use, and for any processor.
 #if TWL_X86
-TWL_TARGET_AVX2 void put_turned_avx2(bool opaque, uint8_t* pixels, int x, int y, const uint8_t* buffer, const Visible& v, uint32_t kc, uint32_t ks) {
-    put_turned_in_mode(opaque, pixels, x, y, buffer, v, kc, ks);
+TWL_TARGET_AVX2 void put_rotated_avx2(bool opaque, uint8_t* pixels, int x, int y, const uint8_t* buffer, const Visible& v, uint32_t kc, uint32_t ks) {
+    put_rotated_in_mode(opaque, pixels, x, y, buffer, v, kc, ks);
 }
 #endif
-TWL_TARGET_SSE41 void put_turned_sse41(bool opaque, uint8_t* pixels, int x, int y, const uint8_t* buffer, const Visible& v, uint32_t kc, uint32_t ks) {
-    put_turned_in_mode(opaque, pixels, x, y, buffer, v, kc, ks);
+TWL_TARGET_SSE41 void put_rotated_sse41(bool opaque, uint8_t* pixels, int x, int y, const uint8_t* buffer, const Visible& v, uint32_t kc, uint32_t ks) {
+    put_rotated_in_mode(opaque, pixels, x, y, buffer, v, kc, ks);
 }
-void put_turned_any(bool opaque, uint8_t* pixels, int x, int y, const uint8_t* buffer, const Visible& v, uint32_t kc, uint32_t ks) {
-    put_turned_in_mode(opaque, pixels, x, y, buffer, v, kc, ks);
+void put_rotated_any(bool opaque, uint8_t* pixels, int x, int y, const uint8_t* buffer, const Visible& v, uint32_t kc, uint32_t ks) {
+    put_rotated_in_mode(opaque, pixels, x, y, buffer, v, kc, ks);
 }
 
-using TurnedPut = void (*)(bool, uint8_t*, int, int, const uint8_t*, const Visible&, uint32_t, uint32_t);
-const TurnedPut put_turned_here = pick_kernel<TurnedPut>({
-    {Isa::plain, put_turned_any},
-    {Isa::sse41, put_turned_sse41},
+using RotatedPut = void (*)(bool, uint8_t*, int, int, const uint8_t*, const Visible&, uint32_t, uint32_t);
+const RotatedPut put_rotated_here = pick_kernel<RotatedPut>({
+    {Isa::plain, put_rotated_any},
+    {Isa::sse41, put_rotated_sse41},
 #if TWL_X86
-    {Isa::avx2, put_turned_avx2},
+    {Isa::avx2, put_rotated_avx2},
 #endif
 });
 
@@ -195,5 +195,5 @@ void TWLrput(int16_t layer, int16_t x, int16_t y, const uint8_t* buffer, int16_t
     // sprite before it is read.
     const uint32_t kc = uint32_t(s.cosine[angle & 255] * 100 / int32_t(zoom));
     const uint32_t ks = uint32_t(s.cosine[(angle + 64) & 255] * 100 / int32_t(zoom));
-    put_turned_here(s.put_mode != 0, pixels, x, y, buffer, v, kc, ks);
+    put_rotated_here(s.put_mode != 0, pixels, x, y, buffer, v, kc, ks);
 }

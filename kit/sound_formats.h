@@ -1,0 +1,26 @@
+// Sound files as bytes in memory, decoded to floating-point samples mixed
+// down to one channel, and the change of rate between them.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include <tarnwell/kit/status.hpp>
+
+namespace twl::kit {
+
+struct DecodedSound {
+    double rate = 0;
+    std::vector<float> samples;  // mono, -1..1
+};
+
+bool is_wav(std::span<const uint8_t> file);
+bool is_ogg(std::span<const uint8_t> file);
+Status decode_wav(std::span<const uint8_t> file, DecodedSound& out);
+Status decode_ogg(std::span<const uint8_t> file, DecodedSound& out);
+
+// The samples at another rate, band-limited; Status::unsupported where the
+// resampler is not built in.
+Status resample(const std::vector<float>& in, double from, double to, std::vector<float>& out);
+
+}  // namespace twl::kit
