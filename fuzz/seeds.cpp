@@ -6,6 +6,8 @@
 #include <fstream>
 #include <string>
 
+#include <tarnwell/kit/pictures.hpp>
+
 #include "fuzz/common.h"
 #include "host/wav_writer.h"
 #include "tools/assets.h"
@@ -198,6 +200,28 @@ void sounds() {
     seed("sound", "no-slots", Writer().u8(32).raw(drum).s);
 }
 
+// The toolkit's loaders: a small sheet in each picture format, the toolkit
+// example's 16-bit stereo chime, and a WAV of floating-point samples.
+void kit() {
+    TempDir drive;
+    Session session(drive.path);
+    TWLinit(1, 0);
+    twl_assets::write_sheet();
+    twl::Picture sheet;
+    twl::load_picture("SHIPS.PNG", sheet);
+    const std::pair<twl::PictureFormat, const char*> forms[] = {
+        {twl::PictureFormat::png, "sheet.png"}, {twl::PictureFormat::bmp, "sheet.bmp"}, {twl::PictureFormat::pcx, "sheet.pcx"}};
+    for (const auto& [format, name] : forms) {
+        twl::save_picture("OUT.PIC", sheet, format);
+        seed("kit", name, drive.read("OUT.PIC"));
+    }
+    const std::vector<uint8_t> chime = twl_assets::chime_wav();
+    std::string wav(chime.begin(), chime.end());
+    seed("kit", "chime.wav", wav);
+    wav[20] = 3, wav[34] = 32, wav[32] = 8;  // the same bytes read as floating point, 2 x 32 bits
+    seed("kit", "float.wav", wav.substr(0, 4000));
+}
+
 // "hand.cur", whole and cut short, with places for the pointer after it.
 void cursors() {
     const std::array<uint8_t, 64> hand = twl_assets::hand_cursor();
@@ -224,6 +248,7 @@ int main(int argc, char** argv) {
     scripts();
     options();
     sounds();
+    kit();
     cursors();
     return 0;
 }

@@ -15,7 +15,7 @@ jobs=${JOBS:-$(nproc)}
 # toolkit's resampler source fetched first, as build.sh web does).
 scripts/samplerate_source.sh "$web/_deps" >/dev/null
 env -u NODE_PATH emcmake cmake -S . -B "$web" -G Ninja >/dev/null
-env -u NODE_PATH cmake --build "$web" -j "$jobs" --target all twldemo2-node
+env -u NODE_PATH cmake --build "$web" -j "$jobs" --target all twldemo2-node toolkit-node
 
 tmp=$(mktemp -d)
 server=
@@ -52,6 +52,22 @@ done <<'SCRIPTS'
 430 tap Down; 433 tap Down; 436 tap Enter; 1400 tap Esc; 1500 tap Up; 1503 tap Enter
 430 tap Enter; 460 tap Enter; 560 tap Enter; 620 tap Enter; 680 tap Enter; 740 tap Enter; 900 tap Down; 903 tap Down; 906 tap Down; 909 tap Down; 912 tap Enter; 1500 tap Esc; 1600 quit
 SCRIPTS
+
+# The toolkit example (a PNG sheet, a font file, a 16-bit stereo WAV
+# resampled, a blender map, a file written) in node: the same frames and
+# the same sound as natively, and the same high score file.
+mkdir "$tmp/kit-native" "$tmp/kit-web"
+cp "$native/data/ships.png" "$native/data/chime.wav" "$native/data/hitech.fnt" "$tmp/kit-native/"
+cp "$tmp/kit-native/"* "$tmp/kit-web/"
+kit_script="100 press Left; 160 release Left; 900 tap Esc"
+"$native/examples/tarnwell-toolkit" --headless --script-text "$kit_script" --data "$tmp/kit-native" \
+    --hashes "$tmp/kit-native.txt" --audio "$tmp/kit-native.wav" >/dev/null
+node --no-experimental-fetch "$web/examples/toolkit-node.js" --headless --script-text "$kit_script" --data "$tmp/kit-web" \
+    --hashes "$tmp/kit-web.txt" --audio "$tmp/kit-web.wav" >/dev/null
+cmp -s "$tmp/kit-native.txt" "$tmp/kit-web.txt" || fail "the toolkit example's frame hashes in node differ from the native ones"
+cmp -s "$tmp/kit-native.wav" "$tmp/kit-web.wav" || fail "the toolkit example's sound in node differs from the native one"
+cmp -s "$tmp/kit-native/HISCORE.DAT" "$tmp/kit-web/HISCORE.DAT" || fail "the toolkit example's high score file differs"
+echo "web_test: the toolkit example in node: $(wc -l <"$tmp/kit-web.txt") frames and its sound the same as native"
 
 # Serves folder $1 on a free port of the loopback; sets server and port.
 serve() {

@@ -58,6 +58,7 @@ TWL_SDL(int, SDL_GetDisplayUsableBounds, (int index, SDL_Rect* rect), (index, re
 TWL_SDL(void, SDL_Delay, (Uint32 ms), (ms), void())
 TWL_SDL(void*, SDL_GL_GetProcAddress, (const char* proc), (proc), nullptr)
 TWL_SDL(int, SDL_PollEvent, (SDL_Event * event), (event), 0)
+TWL_SDL(int, SDL_PushEvent, (SDL_Event * event), (event), -1)
 TWL_SDL(int, SDL_SetRelativeMouseMode, (SDL_bool enabled), (enabled), -1)
 
 TWL_SDL(SDL_Window*, SDL_CreateWindow, (const char* title, int x, int y, int w, int h, Uint32 flags),

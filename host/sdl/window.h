@@ -65,6 +65,9 @@ public:
     void pump(pc::Machine& machine) override;
     void audio(const pc::AudioBlock& block) override { sound_.play(block); }
     const SdlAudio& sound() const { return sound_; }
+    // The machine view's state, and how many retraces the program was held at.
+    const ViewControl& view() const { return control_; }
+    uint64_t retraces_held() const { return retraces_held_; }
 
     // The program has ended: the window keeps the last frame until it is
     // closed or a key is pressed, which switches the machine off.
@@ -122,6 +125,7 @@ private:
     SDL_Texture* text_ = nullptr;      // 640x400
     SDL_Texture* view_ = nullptr;      // the machine view, made when first opened
     ViewControl control_;
+    uint64_t retraces_held_ = 0;
     pc::Machine* machine_ = nullptr;   // the machine pumping this front end
     int size_before_view_[2] = {0, 0}; // the window's size when the view opened
     bool have_frame_ = false;
