@@ -152,6 +152,17 @@ for part in 660x440+0+0 600x580+670+0; do
 done
 echo "web_test: F9 on the page shows the machine view, its layers and memory as native"
 
+# The Esc that lets the pointer lock go does not reach the program; an Esc
+# later does (boxes ends on Esc).
+status_of() { sed -n 's/.*id="status">\([^<]*\)<.*/\1/p' "$1"; }
+load_page "boxes.html?test=60%20unlock;60%20down%20Escape;62%20up%20Escape" "$tmp/boxes-profile" "$tmp/boxes1.html"
+[ "$(status_of "$tmp/boxes1.html")" = Running ] ||
+    fail "the Esc that ended the pointer lock reached the program ($(status_of "$tmp/boxes1.html"))"
+load_page "boxes.html?test=60%20unlock;90%20down%20Escape;92%20up%20Escape" "$tmp/boxes-profile" "$tmp/boxes2.html"
+[ "$(status_of "$tmp/boxes2.html")" = "Ended (0)" ] ||
+    fail "an Esc after the pointer lock ended did not reach the program ($(status_of "$tmp/boxes2.html"))"
+echo "web_test: the Esc that ends the pointer lock stays the browser's"
+
 # 3. A user's own program (tests/own_game) built outside the tree against the
 # installed browser build, with nothing in the environment, and natively
 # against the installed native build: the same frames in node as natively,
