@@ -8,7 +8,7 @@
 
 #include "host/frame_image.h"
 #include "host/png_writer.h"
-#include "host/resampler.h"
+#include "host/master_gain.h"
 #include "host/web/key_codes.h"
 #include "pc/machine.h"
 
