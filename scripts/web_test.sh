@@ -127,6 +127,16 @@ load_page "index.html?test=450%20down%20ArrowDown;455%20up%20ArrowDown;520%20sho
 same_pixels "$tmp/page.html.png" "$tmp/native.png" "the demo's menu"
 echo "web_test: Chromium shows the menu after the key, the same pixels as native"
 
+# Down held a second, with the browser's own repeats in between: the page
+# passes those on to nobody, the keyboard repeats the key itself, and the
+# bar lands where the native program's held key puts it ("Exit to DOS").
+load_page "index.html?test=400%20down%20ArrowDown;420%20repeat%20ArrowDown;425%20repeat%20ArrowDown;430%20repeat%20ArrowDown;470%20up%20ArrowDown;520%20shot" \
+    "$tmp/profile-held" "$tmp/held.html"
+"$native/twldemo2" --headless --script-text "400 press Down; 470 release Down; 520 capture held.png; 521 quit" \
+    --data "$native/data" --capture-dir "$tmp" >/dev/null
+same_pixels "$tmp/held.html.png" "$tmp/held.png" "the demo's menu after a held key"
+echo "web_test: a key held in Chromium repeats as the native keyboard's, not as the browser's"
+
 # 3. The sound example's page, before the page may play sound: the program
 # has its card all the same, and shows what the native program shows. The
 # page runs on the browser's clock, so each screen is taken in the middle of

@@ -32,7 +32,8 @@ window.twlFrames = [];
 // A test run (?test=...): key events at given frames, then the screen as a
 // PNG data URL in the page once the last frame asked for has been shown;
 // "unlock" tells the page that the pointer lock went, as the browser does.
-// "450 down ArrowDown; 455 up ArrowDown; 520 shot"
+// "450 down ArrowDown; 455 up ArrowDown; 520 shot"; "460 repeat ArrowDown" is
+// a keydown the browser marks as its own repeat of a held key.
 let twlPlan = [];
 function twlFrame() {
   window.twlFrames.push(performance.now());
@@ -51,7 +52,8 @@ function twlFrame() {
     } else if (step.what === 'unlock') {
       document.dispatchEvent(new Event('pointerlockchange'));
     } else {
-      document.dispatchEvent(new KeyboardEvent(step.what === 'down' ? 'keydown' : 'keyup', { code: step.code }));
+      const type = step.what === 'up' ? 'keyup' : 'keydown';
+      document.dispatchEvent(new KeyboardEvent(type, { code: step.code, repeat: step.what === 'repeat' }));
     }
   }
 }
