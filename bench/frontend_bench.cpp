@@ -1,6 +1,7 @@
 // What the front ends cost: a frame's DAC conversion and texture upload in the
-// window, the headless hash and copy, and the processor time of a real-time
-// program waiting on the retrace; beside memcpy of the 64,000 screen bytes.
+// window, the headless hash and copy, the machine view drawn, and the
+// processor time of a real-time program waiting on the retrace; beside memcpy
+// of the 64,000 screen bytes (and of the view's picture).
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -14,6 +15,8 @@
 #include "common.h"
 #include "host/frame_image.h"
 #include "host/headless/headless.h"
+#include "host/machine_view_image.h"
+#include "pc/machine_view.h"
 #if TWL_WITH_SDL
 #include "host/sdl/window.h"
 #include "pc/machine.h"
@@ -34,6 +37,30 @@ struct Screen {
         for (int c = 0; c < 256; ++c) machine.vga().set_dac(c, uint8_t(c), uint8_t(c * 3), uint8_t(c * 7));
     }
 };
+
+// The machine view: four layers with pixels scattered on them, a blender
+// map, the pointer on the palette. Closed, the view runs no code at all;
+// open, it is drawn at every frame (the picture: 1280 x 800 x 4 bytes).
+struct LookedAt : bench::BoundMachine {
+    LookedAt() {
+        TWLinitbmap();
+        std::mt19937 rng(3);
+        for (int layer = 0; layer <= 4; ++layer)
+            for (int i = 0; i < 2000; ++i)
+                TWLpset(int16_t(layer), int16_t(rng() % 320), int16_t(rng() % 200), int16_t(rng() % 256));
+    }
+};
+
+BENCHMARK(bench::memcpy_baseline)->Name("frontend/memcpy_view")->Arg(host::kViewWidth * host::kViewHeight * 4);
+
+void BM_view_render(benchmark::State& s) {
+    LookedAt m;
+    const pc::MachineView view(m.machine);
+    const host::ViewState state{.pointer_x = 700, .pointer_y = 100};
+    for (auto _ : s) benchmark::DoNotOptimize(host::render_view(view, state));
+    s.SetBytesProcessed(int64_t(s.iterations()) * host::kViewWidth * host::kViewHeight * 4);
+}
+BENCHMARK(BM_view_render)->Name("frontend/view_render")->Unit(benchmark::kMillisecond);
 
 void BM_frame_hash(benchmark::State& s) {
     Screen screen(false);
@@ -116,6 +143,16 @@ void BM_window_present(benchmark::State& s) {
     s.SetBytesProcessed(int64_t(s.iterations()) * 64000);
 }
 BENCHMARK(BM_window_present)->Name("frontend/window_present");
+
+// A frame with the machine view open: the view drawn, uploaded and copied
+// into the window.
+void BM_window_view(benchmark::State& s) {
+    LookedAt m;
+    host::SdlFrontEnd& w = window();
+    w.pump(m.machine);  // the machine the view reads
+    for (auto _ : s) w.draw_view();
+}
+BENCHMARK(BM_window_view)->Name("frontend/window_view_present")->Unit(benchmark::kMillisecond);
 
 double process_seconds() {
     timespec t;

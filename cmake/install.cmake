@@ -68,10 +68,10 @@ foreach(dir ${TWL_HOST_HEADER_DIRS})
 endforeach()
 
 # The examples' sources, with a CMakeLists.txt and a Makefile that build them
-# against the installed tree, and the sound example's WAV files in their
-# data/ (the programs themselves: examples/CMakeLists.txt).
+# against the installed tree, and the sound and toolkit examples' files in
+# their data/ (the programs themselves: examples/CMakeLists.txt).
 if(TARGET boxes)
   install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DATADIR}/tarnwell/examples)
   install(DIRECTORY ${TWL_DATA_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/tarnwell/examples/data
-    FILES_MATCHING PATTERN "*.wav")
+    FILES_MATCHING PATTERN "*.wav" PATTERN "ships.png" PATTERN "hitech.fnt")
 endif()

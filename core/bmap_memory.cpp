@@ -5,6 +5,7 @@
 
 #include "core/reserve.h"
 #include "core/state.h"
+#include "pc/machine.h"
 
 using namespace twl;
 

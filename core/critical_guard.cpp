@@ -1,6 +1,7 @@
 #include "core/critical_guard.h"
 
 #include "core/state.h"
+#include "pc/machine.h"
 
 namespace twl {
 

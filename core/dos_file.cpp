@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/state.h"
+#include "pc/machine.h"
 
 namespace twl {
 

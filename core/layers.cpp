@@ -6,6 +6,7 @@
 #include "core/pixels.h"
 #include "core/state.h"
 #include "core/resolver.h"
+#include "pc/machine.h"
 
 namespace twl {
 

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "core/state.h"
+#include "pc/machine.h"
 
 namespace twl {
 

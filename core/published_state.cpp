@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "core/state.h"
+#include "pc/machine.h"
 
 namespace twl {
 

@@ -3,6 +3,7 @@
 #include <tarnwell/program.hpp>
 
 #include "core/state.h"
+#include "pc/machine.h"
 
 namespace twl {
 

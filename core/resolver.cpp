@@ -3,6 +3,8 @@
 
 #include <tarnwell/core.h>
 
+#include "pc/machine.h"
+
 namespace twl {
 
 // Out of line: resolving a layer already in the window is the common case.

@@ -8,7 +8,11 @@
 
 #include <tarnwell/program.hpp>
 
-#include "pc/machine.h"
+#include "pc/dos.h"
+
+namespace pc {
+class Directory;
+}
 
 namespace twl {
 

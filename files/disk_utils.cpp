@@ -6,6 +6,7 @@
 
 #include "core/critical_guard.h"
 #include "core/state.h"
+#include "pc/machine.h"
 
 using twl::machine;
 using twl::state;

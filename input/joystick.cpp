@@ -5,6 +5,7 @@
 #include <tarnwell/input.h>
 
 #include "core/state.h"
+#include "pc/machine.h"
 
 namespace twl {
 

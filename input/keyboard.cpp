@@ -7,6 +7,7 @@
 
 #include "core/state.h"
 #include "input/watchers.h"
+#include "pc/machine.h"
 
 namespace twl {
 

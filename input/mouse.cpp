@@ -9,6 +9,7 @@
 
 #include "core/state.h"
 #include "input/watchers.h"
+#include "pc/machine.h"
 
 namespace twl {
 

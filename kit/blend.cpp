@@ -7,6 +7,7 @@
 
 #include "core/state.h"
 #include "kit/nearest.h"
+#include "pc/machine.h"
 
 namespace twl {
 

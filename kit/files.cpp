@@ -10,6 +10,7 @@
 #include "core/state.h"
 #include "kit/dos_io.h"
 #include "pc/disk.h"
+#include "pc/machine.h"
 
 namespace twl {
 

@@ -11,6 +11,7 @@
 #include "core/state.h"
 #include "kit/dos_io.h"
 #include "kit/sound_formats.h"
+#include "pc/machine.h"
 
 namespace twl {
 

@@ -8,6 +8,7 @@
 #include "core/resolver.h"
 #include "core/sprite_walk.h"
 #include "palette/blend.h"
+#include "pc/machine.h"
 
 namespace twl {
 

@@ -4,6 +4,7 @@
 #include <tarnwell/palette.h>
 
 #include "core/state.h"
+#include "pc/machine.h"
 
 namespace twl {
 

@@ -14,6 +14,8 @@ build/examples/tarnwell-fade --headless --capture-dir "$out" \
     --script-text '150 capture fade.png; 160 tap Esc'
 build/examples/tarnwell-sound_player --data build/data --headless --capture-dir "$out" \
     --script-text '200 capture sound_player.png; 201 quit'
+build/examples/tarnwell-toolkit --data build/data --headless --capture-dir "$out" \
+    --script-text '1480 press Left; 1500 capture toolkit.png; 1501 quit'
 # The machine view in the sprite scene, the pointer on the work layer.
 build/twldemo2 --headless --capture-dir "$out" \
     --script-text '430 tap Enter; 460 tap Enter; 640 inspect machine_view.png 420 80; 641 quit'

@@ -15,7 +15,7 @@ jobs=${JOBS:-$(nproc)}
 # toolkit's resampler source fetched first, as build.sh web does).
 scripts/samplerate_source.sh "$web/_deps" >/dev/null
 env -u NODE_PATH emcmake cmake -S . -B "$web" -G Ninja >/dev/null
-env -u NODE_PATH cmake --build "$web" -j "$jobs" --target all twldemo2-node
+env -u NODE_PATH cmake --build "$web" -j "$jobs" --target all twldemo2-node toolkit-node
 
 tmp=$(mktemp -d)
 server=
@@ -52,6 +52,22 @@ done <<'SCRIPTS'
 430 tap Down; 433 tap Down; 436 tap Enter; 1400 tap Esc; 1500 tap Up; 1503 tap Enter
 430 tap Enter; 460 tap Enter; 560 tap Enter; 620 tap Enter; 680 tap Enter; 740 tap Enter; 900 tap Down; 903 tap Down; 906 tap Down; 909 tap Down; 912 tap Enter; 1500 tap Esc; 1600 quit
 SCRIPTS
+
+# The toolkit example (a PNG sheet, a font file, a 16-bit stereo WAV
+# resampled, a blender map, a file written) in node: the same frames and
+# the same sound as natively, and the same high score file.
+mkdir "$tmp/kit-native" "$tmp/kit-web"
+cp "$native/data/ships.png" "$native/data/chime.wav" "$native/data/hitech.fnt" "$tmp/kit-native/"
+cp "$tmp/kit-native/"* "$tmp/kit-web/"
+kit_script="100 press Left; 160 release Left; 900 tap Esc"
+"$native/examples/tarnwell-toolkit" --headless --script-text "$kit_script" --data "$tmp/kit-native" \
+    --hashes "$tmp/kit-native.txt" --audio "$tmp/kit-native.wav" >/dev/null
+node --no-experimental-fetch "$web/examples/toolkit-node.js" --headless --script-text "$kit_script" --data "$tmp/kit-web" \
+    --hashes "$tmp/kit-web.txt" --audio "$tmp/kit-web.wav" >/dev/null
+cmp -s "$tmp/kit-native.txt" "$tmp/kit-web.txt" || fail "the toolkit example's frame hashes in node differ from the native ones"
+cmp -s "$tmp/kit-native.wav" "$tmp/kit-web.wav" || fail "the toolkit example's sound in node differs from the native one"
+cmp -s "$tmp/kit-native/HISCORE.DAT" "$tmp/kit-web/HISCORE.DAT" || fail "the toolkit example's high score file differs"
+echo "web_test: the toolkit example in node: $(wc -l <"$tmp/kit-web.txt") frames and its sound the same as native"
 
 # Serves folder $1 on a free port of the loopback; sets server and port.
 serve() {
@@ -111,6 +127,39 @@ load_page "index.html?test=450%20down%20ArrowDown;455%20up%20ArrowDown;520%20sho
 same_pixels "$tmp/page.html.png" "$tmp/native.png" "the demo's menu"
 echo "web_test: Chromium shows the menu after the key, the same pixels as native"
 
+# Down held a second, with the browser's own repeats in between: the page
+# passes those on to nobody, the keyboard repeats the key itself, and the
+# bar lands where the native program's held key puts it ("Exit to DOS").
+load_page "index.html?test=400%20down%20ArrowDown;420%20repeat%20ArrowDown;425%20repeat%20ArrowDown;430%20repeat%20ArrowDown;470%20up%20ArrowDown;520%20shot" \
+    "$tmp/profile-held" "$tmp/held.html"
+"$native/twldemo2" --headless --script-text "400 press Down; 470 release Down; 520 capture held.png; 521 quit" \
+    --data "$native/data" --capture-dir "$tmp" >/dev/null
+same_pixels "$tmp/held.html.png" "$tmp/held.png" "the demo's menu after a held key"
+echo "web_test: a key held in Chromium repeats as the native keyboard's, not as the browser's"
+
+# 3. The sound example's page, before the page may play sound: the program
+# has its card all the same, and shows what the native program shows. The
+# page runs on the browser's clock, so each screen is taken in the middle of
+# the stretch it stays for, from each step of the program (the last ones,
+# waiting for the sounds to end, hang on the sound's timing).
+frames="20 55 90 125 175 245 315 385 455"
+plan= script=
+for f in $frames; do plan="$plan$f%20shot;" script="$script$f capture sound$f.png; "; done
+load_page "sound_player.html?test=$plan" "$tmp/sound-profile" "$tmp/sound.html"
+python3 - "$tmp/sound.html" "$tmp/shot" <<'PY'
+import base64, re, sys
+shots = re.findall(r'data:image/png;base64,([A-Za-z0-9+/=]+)', open(sys.argv[1]).read())
+for i, shot in enumerate(shots): open('%s%d.png' % (sys.argv[2], i), 'wb').write(base64.b64decode(shot))
+PY
+"$native/examples/tarnwell-sound_player" --headless --script-text "$script" --data "$native/data" --capture-dir "$tmp" \
+    >/dev/null
+i=0
+for f in $frames; do
+    same_pixels "$tmp/shot$i.png" "$tmp/sound$f.png" "the sound player at frame $f"
+    i=$((i + 1))
+done
+echo "web_test: the sound player's page has its card and shows the native screens at frames $frames"
+
 # F9 on the page shows the machine view in place of the screen: its layers,
 # palette and memory as the native view of the same frame shows them (the
 # clock lines below differ, real time against virtual).
@@ -126,7 +175,18 @@ for part in 660x440+0+0 600x580+670+0; do
 done
 echo "web_test: F9 on the page shows the machine view, its layers and memory as native"
 
-# 3. A user's own program (tests/own_game) built outside the tree against the
+# The Esc that lets the pointer lock go does not reach the program; an Esc
+# later does (boxes ends on Esc).
+status_of() { sed -n 's/.*id="status">\([^<]*\)<.*/\1/p' "$1"; }
+load_page "boxes.html?test=60%20unlock;60%20down%20Escape;62%20up%20Escape" "$tmp/boxes-profile" "$tmp/boxes1.html"
+[ "$(status_of "$tmp/boxes1.html")" = Running ] ||
+    fail "the Esc that ended the pointer lock reached the program ($(status_of "$tmp/boxes1.html"))"
+load_page "boxes.html?test=60%20unlock;90%20down%20Escape;92%20up%20Escape" "$tmp/boxes-profile" "$tmp/boxes2.html"
+[ "$(status_of "$tmp/boxes2.html")" = "Ended (0)" ] ||
+    fail "an Esc after the pointer lock ended did not reach the program ($(status_of "$tmp/boxes2.html"))"
+echo "web_test: the Esc that ends the pointer lock stays the browser's"
+
+# 4. A user's own program (tests/own_game) built outside the tree against the
 # installed browser build, with nothing in the environment, and natively
 # against the installed native build: the same frames in node as natively,
 # its page titled with its name and showing the same screen, and what it

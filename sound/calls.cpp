@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/state.h"
+#include "pc/machine.h"
 
 namespace twl {
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "core/state.h"
+#include "pc/machine.h"
 #include "sound/mixer.h"
 
 namespace twl {

@@ -7,6 +7,7 @@
 
 #include "core/cpu_features.h"
 #include "core/state.h"
+#include "pc/machine.h"
 #include "sound/card.h"
 
 namespace twl {

@@ -7,6 +7,7 @@
 #include "core/state.h"
 #include "core/critical_guard.h"
 #include "core/dos_file.h"
+#include "pc/machine.h"
 
 namespace twl {
 

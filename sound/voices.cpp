@@ -2,6 +2,7 @@
 #include <tarnwell/sound.h>
 
 #include "core/state.h"
+#include "pc/machine.h"
 #include "sound/card.h"
 
 namespace twl {

@@ -7,6 +7,7 @@
 
 #include "core/resolver.h"
 #include "core/sprite_walk.h"
+#include "pc/machine.h"
 #include "sprite/put_kernel.h"
 
 namespace twl {

@@ -10,6 +10,7 @@
 #include "input/joystick.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
+#include "pc/machine.h"
 #include "sound/card.h"
 #include "text/font.h"
 

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "pc/machine.h"
 #include "pc/rom_font.h"
 #include "text/font.h"
 

@@ -1,5 +1,5 @@
 // twl_assets OUTDIR: writes the demonstration program's data files and the
-// sound example's WAV files. The title picture is drawn on a layer of a
+// sound and toolkit examples' files. The title picture is drawn on a layer of a
 // virtual PC whose drive C: is OUTDIR and saved there with the library's own
 // BMP writer.
 #include <cstdio>
@@ -16,17 +16,18 @@
 
 namespace {
 
-template <size_t N>
-bool write_file(const std::string& path, const std::array<uint8_t, N>& bytes) {
+template <class Bytes>
+bool write_file(const std::string& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), N);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return bool(out);
 }
 
 bool write_sounds(const std::string& dir) {
     auto wav = [&](const char* name, const std::vector<uint8_t>& s) { return host::write_wav(dir + "/" + name, s.data(), s.size(), 11025); };
     return wav("bell.wav", twl_assets::bell_sound()) && wav("drum.wav", twl_assets::drum_sound()) &&
-           wav("tick.wav", twl_assets::tick_sound()) && wav("tone.wav", twl_assets::tone_sound());
+           wav("tick.wav", twl_assets::tick_sound()) && wav("tone.wav", twl_assets::tone_sound()) &&
+           write_file(dir + "/chime.wav", twl_assets::chime_wav());
 }
 
 bool write_title(const std::string& dir) {
@@ -38,11 +39,13 @@ bool write_title(const std::string& dir) {
     twl_assets::draw_title(1);
     const std::array<uint8_t, 768> palette = twl_assets::title_palette();
     int16_t result = TWLsaveimage(1, "TWL.BMP", palette.data(), 1);
+    const bool sheet = twl_assets::write_sheet();
     TWLclose();
     // A new file gets its DOS name in upper case; the build expects twl.bmp.
     std::error_code ec;
     if (std::filesystem::exists(dir + "/TWL.BMP")) std::filesystem::rename(dir + "/TWL.BMP", dir + "/twl.bmp", ec);
-    return result == 0 && !ec;
+    if (std::filesystem::exists(dir + "/SHIPS.PNG")) std::filesystem::rename(dir + "/SHIPS.PNG", dir + "/ships.png", ec);
+    return result == 0 && sheet && !ec;
 }
 
 }  // namespace

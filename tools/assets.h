@@ -24,4 +24,10 @@ std::vector<uint8_t> drum_sound();
 std::vector<uint8_t> tick_sound();
 std::vector<uint8_t> tone_sound();
 
+// The toolkit example's files: "ships.png", eight 16 x 16 frames (a ship,
+// then a star turning) saved into drive C: of the program running now, and
+// "chime.wav", 16-bit stereo at 44,100 Hz, 0.6 s.
+bool write_sheet();
+std::vector<uint8_t> chime_wav();
+
 }  // namespace twl_assets

@@ -156,23 +156,27 @@ void SdlFrontEnd::close() {
 
 void SdlFrontEnd::present(const pc::Frame& frame) {
     last_frame_ = frame.number;
+    // When the program was busy past several retraces, the machine hands them
+    // all over at once; only the last one is worth drawing.
+    const pc::Nanos next_retrace = pc::kFramePeriod * int64_t(frame.number + 2) - pc::kRetraceLength;
+    const bool late = frame.time >= next_retrace;
     if (control_.open() && machine_) {
+        const bool hold = control_.at_retrace();
+        if (late && !hold) return;
         upload(frame);  // kept for the screenshot and for when the view closes
         draw_view();
-        if (control_.at_retrace() && ++retraces_held_)
+        if (hold) {
+            ++retraces_held_;
             control_.hold(*machine_, [this] {
                 poll_events(*machine_);
                 draw_view();
                 SDL_Delay(15);
             });
-        if (control_.open()) return;
-        draw();
+        }
+        if (!control_.open()) draw();
         return;
     }
-    // When the program was busy past several retraces, the machine hands them
-    // all over at once; only the last one is worth drawing.
-    const pc::Nanos next_retrace = pc::kFramePeriod * int64_t(frame.number + 2) - pc::kRetraceLength;
-    if (frame.time >= next_retrace) return;
+    if (late) return;
     // An unchanged screen needs no work at all.
     if (already_shown(frame)) return;
     upload(frame);
@@ -549,6 +553,7 @@ void SdlFrontEnd::handle_key(pc::Machine& machine, int scancode, bool down, bool
 }
 
 void SdlFrontEnd::pump(pc::Machine& machine) {
+    sound_.card_playing(machine.sound_blaster().playing());
     machine_ = &machine;
     const auto now = std::chrono::steady_clock::now();
     if (now < next_poll_) return;

@@ -30,8 +30,10 @@ function twlDownload(path, name) {
 // Frames shown so far and when, for the page's own tests and measures.
 window.twlFrames = [];
 // A test run (?test=...): key events at given frames, then the screen as a
-// PNG data URL in the page once the last frame asked for has been shown.
-// "450 down ArrowDown; 455 up ArrowDown; 520 shot"
+// PNG data URL in the page once the last frame asked for has been shown;
+// "unlock" tells the page that the pointer lock went, as the browser does.
+// "450 down ArrowDown; 455 up ArrowDown; 520 shot"; "460 repeat ArrowDown" is
+// a keydown the browser marks as its own repeat of a held key.
 let twlPlan = [];
 function twlFrame() {
   window.twlFrames.push(performance.now());
@@ -47,8 +49,11 @@ function twlFrame() {
       stats.id = 'stats';
       stats.textContent = JSON.stringify(twlFrameStats());
       document.body.appendChild(stats);
+    } else if (step.what === 'unlock') {
+      document.dispatchEvent(new Event('pointerlockchange'));
     } else {
-      document.dispatchEvent(new KeyboardEvent(step.what === 'down' ? 'keydown' : 'keyup', { code: step.code }));
+      const type = step.what === 'up' ? 'keyup' : 'keydown';
+      document.dispatchEvent(new KeyboardEvent(type, { code: step.code, repeat: step.what === 'repeat' }));
     }
   }
 }
