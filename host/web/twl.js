@@ -34,7 +34,8 @@ window.twlFrames = [];
 // "unlock" tells the page that the pointer lock went, as the browser does;
 // "forget" deletes what drive C: kept, as "Reset drive C:" does, but without
 // starting again.
-// "450 down ArrowDown; 455 up ArrowDown; 520 shot"
+// "450 down ArrowDown; 455 up ArrowDown; 520 shot"; "460 repeat ArrowDown" is
+// a keydown the browser marks as its own repeat of a held key.
 let twlPlan = [];
 function twlFrame() {
   window.twlFrames.push(performance.now());
@@ -55,7 +56,8 @@ function twlFrame() {
     } else if (step.what === 'unlock') {
       document.dispatchEvent(new Event('pointerlockchange'));
     } else {
-      document.dispatchEvent(new KeyboardEvent(step.what === 'down' ? 'keydown' : 'keyup', { code: step.code }));
+      const type = step.what === 'up' ? 'keyup' : 'keydown';
+      document.dispatchEvent(new KeyboardEvent(type, { code: step.code, repeat: step.what === 'repeat' }));
     }
   }
 }
