@@ -224,7 +224,11 @@ grep -q '<title>Own game</title>' "$tmp/game1.html" || fail "the page's title is
 same_pixels "$tmp/game1.html.png" "$tmp/game.png" "the program's page"
 [ "$(printed "$tmp/game1.html")" = "$(printf 'picture 0\nmark written')" ] ||
     fail "the first load did not write its mark on drive C: ($(printed "$tmp/game1.html"))"
-load_page "index.html?test=" "$tmp/game-profile" "$tmp/game2.html"
+load_page "index.html?test=5%20forget" "$tmp/game-profile" "$tmp/game2.html"
 [ "$(printed "$tmp/game2.html")" = "$(printf 'picture 0\nmark read')" ] ||
     fail "the reload did not read back what the first load wrote on drive C: ($(printed "$tmp/game2.html"))"
-echo "web_test: its page shows its name and screen, and keeps drive C: across a reload"
+# That load then reset the drive: the next starts with the page's own files.
+load_page "index.html?test=" "$tmp/game-profile" "$tmp/game3.html"
+[ "$(printed "$tmp/game3.html")" = "$(printf 'picture 0\nmark written')" ] ||
+    fail "the drive kept the program's file after a reset ($(printed "$tmp/game3.html"))"
+echo "web_test: its page shows its name and screen, keeps drive C: across a reload, and resets it"
