@@ -108,7 +108,7 @@ TEST_F(DemoRun, FrameLimitAndHashFile) {
 // Hash files written by earlier versions still compare: the title's first
 // frame and the main menu have the FNV-1a values they always had.
 TEST_F(DemoRun, FnvHashesMatchEarlierVersions) {
-    Result r = run_demo(headless("--frames 401 --hashes-fnv1a '" + (dir / "f.txt").string() + "'"));
+    Result r = run_demo(headless("--frames 401 --hashes '" + (dir / "f.txt").string() + "'"));
     EXPECT_EQ(r.status, 0) << r.output;
     const std::string h = tmp.read("f.txt");
     EXPECT_EQ(h.substr(0, 19), "0 6c9a83d556b7630c\n");
