@@ -1,7 +1,15 @@
 // Headless input scripts: the parser on the input's text, and a script that
-// parses driving a program that reads keys, through the headless front end
-// (captures and text dumps kept in memory), for at most a few dozen frames.
-// A bad script is a ScriptError with a line number and nothing else.
+// parses driving a program that reads keys, through the headless front end,
+// for at most a few dozen frames. A bad script is a ScriptError with a line
+// number and nothing else. Captures, text dumps and machine views go to a
+// capture folder holding a link to a file beside it, a link to the folder
+// above and a FIFO (with a reader, so a write would go through rather than
+// wait): each output is written inside the folder and released, or reported,
+// and nothing beside the folder changes.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "demo/facilities.h"
 #include "fuzz/common.h"
 #include "host/headless/headless.h"
@@ -11,6 +19,34 @@ using namespace twl_fuzz;
 namespace {
 
 constexpr uint64_t kFrames = 24;
+constexpr size_t kMaxOutputs = 64;
+
+struct Folder {
+    TempDir top;
+    std::filesystem::path out = top.path / "out";
+    int fifo_reader = -1;
+    Folder() {
+        top.write("victim.png", "keep");
+        std::filesystem::create_directories(out / "sub");
+        std::filesystem::create_symlink(top.path / "victim.png", out / "link.png");
+        std::filesystem::create_symlink(top.path, out / "away");
+        ::mkfifo((out / "fifo.png").c_str(), 0600);
+        fifo_reader = ::open((out / "fifo.png").c_str(), O_RDONLY | O_NONBLOCK);
+    }
+    // Takes away what the last input wrote, so the folder stays small.
+    void clear() const {
+        std::vector<std::filesystem::path> made;
+        for (const std::filesystem::path& dir : {out, out / "sub"})
+            for (const auto& e : std::filesystem::directory_iterator(dir))
+                if (e.is_regular_file() && !e.is_symlink()) made.push_back(e.path());
+        for (const std::filesystem::path& p : made) std::filesystem::remove(p);
+    }
+};
+
+const Folder& folder() {
+    static const Folder* f = new Folder;
+    return *f;
+}
 
 // Keys read without waiting, a frame at a time, until the machine stops.
 void key_reader() {
@@ -32,9 +68,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(e.line >= 1, "a script error without its line");
         return 0;
     }
-    for (const host::ScriptEvent& ev : events) check(ev.line >= 1, "an event without its line");
+    using C = host::ScriptEvent::Command;
+    size_t outputs = 0;
+    for (const host::ScriptEvent& ev : events) {
+        check(ev.line >= 1, "an event without its line");
+        outputs += ev.command == C::capture || ev.command == C::text || ev.command == C::inspect;
+    }
+    // Each output costs a picture written: a flood of them is parsed, its
+    // names checked, but not run (it would only cost time).
+    if (outputs > kMaxOutputs) return 0;
 
-    host::HeadlessFrontEnd screen(script, {"", kFrames});
+    const Folder& f = folder();
+    const std::string out = f.out.string();
+    host::HeadlessFrontEnd screen(script, {out, kFrames});
     Session session(std::filesystem::temp_directory_path());
     session.machine.set_front_end(&screen);
     try {
@@ -42,9 +88,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const pc::PowerOff&) {
     }
     check(screen.frame_count() <= kFrames, "the front end went past its frame limit");
-    check(screen.errors().empty(), "a capture kept in memory failed");
+    for (const std::string& e : screen.errors())
+        check(e.rfind("cannot write " + out + "/", 0) == 0, "an error about another file: " + e);
     for (const host::HeadlessFrontEnd::Capture& c : screen.captures())
-        check(c.path.empty() && c.picture.rgb.size() == size_t(c.picture.width) * size_t(c.picture.height),
-              "a capture of the wrong size");
+        check(c.path.rfind(out + "/", 0) == 0 && c.picture.rgb.empty(), "a capture outside the folder or kept");
+    for (const host::HeadlessFrontEnd::TextDump& d : screen.text_dumps())
+        check(d.path.rfind(out + "/", 0) == 0 && d.text.empty(), "a text dump outside the folder or kept");
+    char byte;
+    check(::read(f.fifo_reader, &byte, 1) <= 0, "an output was written into the FIFO");
+    check(f.top.read("victim.png") == "keep", "an output went through a link out of the folder");
+    size_t beside = 0;
+    for (const auto& e : std::filesystem::directory_iterator(f.top.path)) beside += e.path() != f.out;
+    check(beside == 1, "an output was made beside the capture folder");
+    f.clear();
     return 0;
 }

@@ -168,6 +168,27 @@ void scripts() {
                            "400 capture menu.png\n400 text\n401 tap Down; 403 tap Down; 405 tap Down\n407 tap Enter\n");
     seed("script", "every-command", "0 press LShift\n1 release LShift\n2 tap 0x1C\n3 tap 0xE048\n"
                                     "250ms type \"Hi \\\"there\\\"\\n\\\\\"\n5 capture\n6 text\n1.5s quit\n800us tap F12\n");
+    seed("script", "wait-pixel", "0 press Pause\n2 wait-pixel 10 20 7 30\n0 capture\n3 wait-pixel 0 0 0xAAAAAA\n1ms tap PrintScreen\n");
+    // Floods: every input command many times in the few frames a run has,
+    // and outputs under every kind of name the capture folder holds (see
+    // script_fuzz.cpp), each once: a capture costs a PNG.
+    const char* inputs[] = {
+        "mouse-by 32767 -32768", "mouse-by -32768 32767", "mouse-to 319 199", "mouse-press left", "mouse-release left",
+        "mouse-press right", "mouse-release right", "stick 0 100 -100", "stick 1 -100 100", "stick-press 0 1",
+        "stick-release 0 1", "press Up", "release Up", "tap Enter", "type \"ab\"",
+    };
+    const char* outputs[] = {
+        "capture", "text", "capture a.png", "capture sub/b.png", "capture link.png", "capture away/x.png",
+        "capture fifo.png", "capture sub/../c.png", "text sub/t.txt", "text link.png", "inspect v.png 5 5",
+        "inspect away/v.png",
+    };
+    std::string flood;
+    for (int i = 0; i < 3000; ++i) flood += std::to_string(i % 24) + " " + inputs[i % std::size(inputs)] + "\n";
+    for (size_t i = 0; i < std::size(outputs); ++i) flood += std::to_string(i * 2) + " " + outputs[i] + "\n";
+    seed("script", "flood", flood);
+    std::string mice;
+    for (int i = 0; i < 8193; ++i) mice += "1 mouse-by 32767 0;";
+    seed("script", "mouse-flood", mice);
 }
 
 void options() {
@@ -176,6 +197,19 @@ void options() {
     seed("options", "machine", "--ems-pages\0"s "15\0--conventional-kb=10\0--no-ems\0--data\0~/data\0--capture-dir\0~/"s);
     seed("options", "script-file", "--headless\0--script\0~/demo.txt\0--hashes\0h.txt\0--square-pixels\0--fullscreen"s);
     seed("options", "help", "--help"s);
+    // Every card option, bases over other devices' ports among them.
+    seed("options", "card", "--headless\0--sb-base\0"s "240\0--sb-irq\0"s "5\0--sb-dma\0"s "3\0--sb-version\0"s "4.05\0--blaster\0A240 I5 D3 T6"s);
+    for (const char* base : {"200", "3C0", "3D0", "3F0", "210"})
+        seed("options", std::string("base-") + base, "--headless\0--frames\0"s "4\0--sb-base\0"s + base);
+    seed("options", "no-card", "--headless\0--no-sound\0--sb-base=3C0\0--blaster=\0--joysticks\0"s "0\0--no-mouse"s);
+    // Outputs to odd places in the target's folder: a FIFO, a folder, a link
+    // out, a missing folder; captures of a script into it.
+    seed("options", "odd-outputs", "--headless\0--hashes\0~/out/fifo\0--record\0~/out/folder\0--capture-last\0"s
+                                   "~/out/link.png\0--audio\0~/none/a.wav\0--capture-dir\0~/out\0--script-text\0"s
+                                   "1 capture link.png; 2 text fifo; 3 capture a.png"s);
+    seed("options", "outputs", "--headless\0--hashes\0~/out/h.txt\0--record\0~/out/r.gif\0--capture-last\0"s
+                               "~/out/l.png\0--audio\0~/out/a.wav\0--capture-dir\0~/out\0--script\0~/demo.txt"s);
+    seed("options", "script-odd", "--headless\0--script\0~/out/fifo\0--script\0~/out/folder"s);
 }
 
 // The sound example's WAV files through both loaders, and spoilt ones.

@@ -1,5 +1,6 @@
 // Machine time. Everything in the virtual PC is timed in integer nanoseconds.
 #pragma once
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 
@@ -22,17 +23,32 @@ inline int64_t timer_ticks(Nanos t) {
 inline double timer_seconds(int64_t ticks) { return double(ticks) * double(kTimerDivisor) / double(kTimerHz); }
 
 // Virtual time is deterministic: it advances only through charges and waits.
-// Real time follows the host's monotonic clock; charges cost nothing and
-// waiting sleeps.
+// Real time follows the host's monotonic clock and waiting sleeps; a charge
+// moves it at least that far past its last reading, never more than
+// kMostAhead ahead of the host, so a port access takes a bus cycle however
+// fast the host is. Where the host's clock stands still while the program
+// runs (a browser page on the browser's own virtual time), the program's
+// accesses still move time on, and a device's timed answer (a DSP reset's)
+// comes.
 class Clock {
 public:
+    static constexpr Nanos kMostAhead{20'000'000};  // 20 ms
+
     explicit Clock(bool virtual_time);
 
     bool is_virtual() const { return virtual_; }
-    Nanos now() const { return virtual_ ? now_ : held_ ? held_at_ : host_now(); }
-    // Charges the cost of one bus access or service call.
-    void charge(Nanos cost) {
-        if (virtual_) now_ += cost;
+    Nanos now() const {
+        if (virtual_) return now_;
+        const Nanos host = host_or_held();
+        return host > now_ ? host : now_;
+    }
+    // Charges the cost of one bus access or service call; returns now().
+    Nanos charge(Nanos cost) {
+        if (virtual_) return now_ += cost;
+        if (held_) return now();
+        const Nanos host = host_now();
+        now_ = std::min((host > now_ ? host : now_) + cost, host + kMostAhead);
+        return now_;
     }
     // Blocks (real) or jumps (virtual) until `t`; never goes backwards.
     void wait_until(Nanos t);
@@ -45,9 +61,10 @@ public:
 
 private:
     Nanos host_now() const;
+    Nanos host_or_held() const { return held_ ? held_at_ : host_now(); }
 
     bool virtual_;
-    Nanos now_{0};
+    Nanos now_{0};  // virtual: the time; real: the least time a reading gives
     std::chrono::steady_clock::time_point start_;
     bool held_ = false;
     Nanos held_at_{0};

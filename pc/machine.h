@@ -163,8 +163,7 @@ public:
 private:
     void bus_access() {
         ++bus_accesses_;
-        clock_.charge(kBusCost);
-        if (clock_.now() >= next_safe_point_) safe_point();
+        if (clock_.charge(kBusCost) >= next_safe_point_) safe_point();
     }
     void safe_point();
     // The earliest of the next retrace, the next input pump and every

@@ -11,6 +11,8 @@ namespace {
 // the block's end): how often the front end gets what was played.
 constexpr uint32_t kChunk = 32;
 constexpr size_t kDspLogSize = 65536;
+// The longest a new block waits for the last one's interrupt to be taken.
+constexpr Nanos kMostHeld{1'000'000'000};
 }  // namespace
 
 void SoundBlaster::attach(Machine& m) {
@@ -146,6 +148,13 @@ void SoundBlaster::play_due(Nanos now) {
     if (!playing()) return;
     const Nanos period = sample_period();
     while (next_sample_ <= now) {
+        // On the host's clock the interrupt comes at the next safe point,
+        // later than a real one: a new block waits for the handler to take
+        // the last one's interrupt and refill the buffer, as it would have
+        // in time, so no stale bytes are played; not for ever, though.
+        if (irq_pending_ && block_left_ == uint32_t(block_size_) + 1 && !m_->clock().is_virtual() &&
+            now - irq_raised_at_ < kMostHeld)
+            break;
         uint8_t byte;
         if (m_->dma().read_for_device(cfg_.dma, byte)) {
             if (audio_.empty()) audio_start_ = next_sample_, audio_period_ = period;
@@ -159,6 +168,7 @@ void SoundBlaster::play_due(Nanos now) {
                     m_->pic().raise(cfg_.irq);
                     ++irqs_raised_;
                     irq_pending_ = true;
+                    irq_raised_at_ = next_sample_;
                 }
             }
         }

@@ -96,6 +96,7 @@ private:
     Nanos halted_left_{0};       // time to the next byte when halted
     uint32_t block_left_ = 0;    // bytes until the block's interrupt
     bool irq_pending_ = false;   // raised and not yet acknowledged at +0Eh
+    Nanos irq_raised_at_{0};     // the time of the sample that raised it
     unsigned irqs_raised_ = 0, irqs_lost_ = 0, resets_ = 0;
     uint64_t samples_played_ = 0;
     std::vector<uint8_t> audio_;  // played and not yet handed to the front end

@@ -77,6 +77,17 @@ uint8_t Vga::read_status() {
         // takes to show the frame.
         if (now == edge) m_->present_due_frames();
     }
+    // On the host's clock a sleep can overshoot (a browser's coarse timers,
+    // a busy host): a read that would see no change though an edge passed
+    // since the last one happens at that edge, so that a loop waiting for
+    // the retrace never misses one.
+    if (!m_->clock().is_virtual() && status_reads_) {
+        const Nanos first = next_edge(last_status_time_), actual = m_->clock().now();
+        if (first <= actual && in_retrace(actual) == ((last_status_ & 8) != 0)) {
+            now = first;
+            m_->present_due_frames();
+        }
+    }
     uint8_t v = in_retrace(now) ? 0x09 : 0x00;
     if (v & ~last_status_ & 8) {
         const uint64_t frame = frame_number(now);

@@ -25,7 +25,7 @@ base_packages="cmake ninja-build g++ libsdl2-dev libgtest-dev libbenchmark-dev l
 test_packages="xvfb xdotool imagemagick sox liballegro4-dev"
 web_packages="emscripten nodejs"
 browser_packages="chromium"
-fuzz_packages="cmake ninja-build clang libclang-rt-14-dev libpng-dev libgif-dev libstb-dev libsamplerate0-dev"
+fuzz_packages="cmake ninja-build clang libclang-rt-14-dev libpng-dev libgif-dev libstb-dev libsamplerate0-dev pkgconf"
 
 # Checks (and as root installs) the packages named in $@.
 need_packages() {

@@ -127,6 +127,39 @@ load_page "index.html?test=450%20down%20ArrowDown;455%20up%20ArrowDown;520%20sho
 same_pixels "$tmp/page.html.png" "$tmp/native.png" "the demo's menu"
 echo "web_test: Chromium shows the menu after the key, the same pixels as native"
 
+# Down held a second, with the browser's own repeats in between: the page
+# passes those on to nobody, the keyboard repeats the key itself, and the
+# bar lands where the native program's held key puts it ("Exit to DOS").
+load_page "index.html?test=400%20down%20ArrowDown;420%20repeat%20ArrowDown;425%20repeat%20ArrowDown;430%20repeat%20ArrowDown;470%20up%20ArrowDown;520%20shot" \
+    "$tmp/profile-held" "$tmp/held.html"
+"$native/twldemo2" --headless --script-text "400 press Down; 470 release Down; 520 capture held.png; 521 quit" \
+    --data "$native/data" --capture-dir "$tmp" >/dev/null
+same_pixels "$tmp/held.html.png" "$tmp/held.png" "the demo's menu after a held key"
+echo "web_test: a key held in Chromium repeats as the native keyboard's, not as the browser's"
+
+# 3. The sound example's page, before the page may play sound: the program
+# has its card all the same, and shows what the native program shows. The
+# page runs on the browser's clock, so each screen is taken in the middle of
+# the stretch it stays for, from each step of the program (the last ones,
+# waiting for the sounds to end, hang on the sound's timing).
+frames="20 55 90 125 175 245 315 385 455"
+plan= script=
+for f in $frames; do plan="$plan$f%20shot;" script="$script$f capture sound$f.png; "; done
+load_page "sound_player.html?test=$plan" "$tmp/sound-profile" "$tmp/sound.html"
+python3 - "$tmp/sound.html" "$tmp/shot" <<'PY'
+import base64, re, sys
+shots = re.findall(r'data:image/png;base64,([A-Za-z0-9+/=]+)', open(sys.argv[1]).read())
+for i, shot in enumerate(shots): open('%s%d.png' % (sys.argv[2], i), 'wb').write(base64.b64decode(shot))
+PY
+"$native/examples/tarnwell-sound_player" --headless --script-text "$script" --data "$native/data" --capture-dir "$tmp" \
+    >/dev/null
+i=0
+for f in $frames; do
+    same_pixels "$tmp/shot$i.png" "$tmp/sound$f.png" "the sound player at frame $f"
+    i=$((i + 1))
+done
+echo "web_test: the sound player's page has its card and shows the native screens at frames $frames"
+
 # F9 on the page shows the machine view in place of the screen: its layers,
 # palette and memory as the native view of the same frame shows them (the
 # clock lines below differ, real time against virtual).
@@ -142,7 +175,18 @@ for part in 660x440+0+0 600x580+670+0; do
 done
 echo "web_test: F9 on the page shows the machine view, its layers and memory as native"
 
-# 3. A user's own program (tests/own_game) built outside the tree against the
+# The Esc that lets the pointer lock go does not reach the program; an Esc
+# later does (boxes ends on Esc).
+status_of() { sed -n 's/.*id="status">\([^<]*\)<.*/\1/p' "$1"; }
+load_page "boxes.html?test=60%20unlock;60%20down%20Escape;62%20up%20Escape" "$tmp/boxes-profile" "$tmp/boxes1.html"
+[ "$(status_of "$tmp/boxes1.html")" = Running ] ||
+    fail "the Esc that ended the pointer lock reached the program ($(status_of "$tmp/boxes1.html"))"
+load_page "boxes.html?test=60%20unlock;90%20down%20Escape;92%20up%20Escape" "$tmp/boxes-profile" "$tmp/boxes2.html"
+[ "$(status_of "$tmp/boxes2.html")" = "Ended (0)" ] ||
+    fail "an Esc after the pointer lock ended did not reach the program ($(status_of "$tmp/boxes2.html"))"
+echo "web_test: the Esc that ends the pointer lock stays the browser's"
+
+# 4. A user's own program (tests/own_game) built outside the tree against the
 # installed browser build, with nothing in the environment, and natively
 # against the installed native build: the same frames in node as natively,
 # its page titled with its name and showing the same screen, and what it
@@ -180,7 +224,11 @@ grep -q '<title>Own game</title>' "$tmp/game1.html" || fail "the page's title is
 same_pixels "$tmp/game1.html.png" "$tmp/game.png" "the program's page"
 [ "$(printed "$tmp/game1.html")" = "$(printf 'picture 0\nmark written')" ] ||
     fail "the first load did not write its mark on drive C: ($(printed "$tmp/game1.html"))"
-load_page "index.html?test=" "$tmp/game-profile" "$tmp/game2.html"
+load_page "index.html?test=5%20forget" "$tmp/game-profile" "$tmp/game2.html"
 [ "$(printed "$tmp/game2.html")" = "$(printf 'picture 0\nmark read')" ] ||
     fail "the reload did not read back what the first load wrote on drive C: ($(printed "$tmp/game2.html"))"
-echo "web_test: its page shows its name and screen, and keeps drive C: across a reload"
+# That load then reset the drive: the next starts with the page's own files.
+load_page "index.html?test=" "$tmp/game-profile" "$tmp/game3.html"
+[ "$(printed "$tmp/game3.html")" = "$(printf 'picture 0\nmark written')" ] ||
+    fail "the drive kept the program's file after a reset ($(printed "$tmp/game3.html"))"
+echo "web_test: its page shows its name and screen, keeps drive C: across a reload, and resets it"

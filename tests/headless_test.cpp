@@ -1,5 +1,6 @@
 #include <png.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -675,6 +676,48 @@ TEST(HeadlessAudio, WavHoldsEveryByteTheCardPlayedAndIsTheSameEachRun) {
     // The ramp, from the third block the card played.
     EXPECT_EQ(uint8_t(wav[44 + 512 + 100]), 100);
     EXPECT_EQ(played_wav(dir.path, 70), wav) << "deterministic on virtual time";
+}
+
+// A tone a second at 8,000 Hz, then a second at 22,222 Hz: one file at the
+// higher rate, each second as long as it played and the tone at its pitch.
+TEST(HeadlessAudio, WavOfTwoRatesIsResampledToTheHigher) {
+    twl_testing::TempDir dir;
+    std::string tone;
+    for (int i = 0; i < 30000; ++i) tone += char(std::lround(128 + 60 * std::sin(2 * M_PI * 500 * i / 8000.0)));
+    std::ofstream(dir.path / "TONE.RAW", std::ios::binary) << tone;
+    pc::MachineConfig cfg;
+    cfg.disk.drives = {pc::DriveConfig{'C', dir.path.string()}};
+    pc::Machine machine(cfg);
+    twl::Program program(machine);
+    host::HeadlessFrontEnd screen("", {"", 0, (dir.path / "OUT.WAV").string()});
+    machine.set_front_end(&screen);
+    ASSERT_EQ(TWLinit(0, 1), 0);
+    ASSERT_EQ(TWLinstallsound(4, 0x220, 7, 1), 0);
+    ASSERT_EQ(TWLloadrawsound(1, "TONE.RAW", 0, 30000), 0);
+    TWLsetfrequency(8000);
+    TWLplaysound(1, 1, 1);
+    TWLwait(70);
+    TWLsetfrequency(22050);  // time constant 211: 45 µs, 22,222 Hz
+    TWLwait(70);
+    TWLclose();
+    ASSERT_TRUE(screen.write_audio());
+    EXPECT_EQ(screen.audio_rate(), 22222u);
+    std::ifstream in(dir.path / "OUT.WAV", std::ios::binary);
+    std::string wav((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_GT(wav.size(), 44u);
+    EXPECT_EQ(uint8_t(wav[24]) | uint8_t(wav[25]) << 8, 22222 & 0xFFFF);
+    const double seconds = double(wav.size() - 44) / 22222;
+    EXPECT_NEAR(seconds, 2.0, 0.03);
+    // The tone at 500 Hz in the first second, 1,389 Hz (500 * 22,222 / 8,000)
+    // in the second: count its rising zero crossings in the middle of each.
+    auto crossings = [&](double from, double to) {
+        int n = 0;
+        for (size_t i = 44 + size_t(from * 22222); i < 44 + size_t(to * 22222); ++i)
+            n += uint8_t(wav[i - 1]) < 128 && uint8_t(wav[i]) >= 128;
+        return n;
+    };
+    EXPECT_NEAR(crossings(0.2, 0.8), 300, 2);
+    EXPECT_NEAR(crossings(1.2, 1.8), 833, 2);
 }
 
 // A long run with sound keeps no samples nobody asked for.

@@ -1,7 +1,9 @@
-// A long run of the demonstration program on virtual time with random menu
-// keys: it keeps running, ends cleanly whenever it is left, and holds no more
-// memory at the end than at the start. TWL_SOAK_MINUTES sets the virtual
-// minutes (default 1; an hour: TWL_SOAK_MINUTES=60).
+// Long runs on virtual time: the demonstration program with random menu
+// keys keeps running, ends cleanly whenever it is left, and holds no more
+// memory at the end than at the start; a program playing sound, pausing it
+// and changing its rate on the headless front end holds no more memory
+// either and loses no sound interrupt. TWL_SOAK_MINUTES sets the virtual
+// minutes of each (default 1; an hour: TWL_SOAK_MINUTES=60).
 #include <gtest/gtest.h>
 
 #include <malloc.h>
@@ -19,8 +21,10 @@
 
 #include "demo/startup.h"
 #include "host/frame_image.h"
+#include "host/headless/headless.h"
 #include "host/keys.h"
 #include "pc/machine.h"
+#include "temp_dir.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer's allocator keeps its own count (libasan exports it).
@@ -156,6 +160,81 @@ TEST(Soak, RandomMenuKeysForMinutesOfVirtualTimeKeepMemoryFlat) {
     // Flat: once the program is up, no growth from one sample to the next
     // beyond a little allocator slack.
     EXPECT_LE(*high - *low, 64u * 1024);
+}
+
+// Sounds played on random voices, looped or once, stopped, paused and resumed,
+// at rates changed now and then, for minutes of virtual time, on the headless
+// front end as a run without --audio has it.
+TEST(Soak, SoundPlayingPausingAndChangingRateKeepsMemoryFlatAndLosesNoInterrupt) {
+    const uint64_t minutes = soak_minutes();
+    twl_testing::TempDir drive;
+    std::string tone, noise;
+    for (int i = 0; i < 30000; ++i) tone += char(128 + (i / 12 % 2 ? 60 : -60));
+    std::mt19937_64 rng{2027};
+    for (int i = 0; i < 9000; ++i) noise += char(rng());
+    drive.write("TONE.RAW", tone);
+    drive.write("NOISE.RAW", noise);
+    pc::MachineConfig cfg;
+    cfg.disk.drives = {pc::DriveConfig{'C', drive.path.string()}};
+    pc::Machine machine(cfg);
+    host::HeadlessFrontEnd screen;
+    machine.set_front_end(&screen);
+    twl::Program program(machine);
+    ASSERT_EQ(TWLinit(0, 2), 0);
+    ASSERT_EQ(TWLinstallsound(8, 0x220, 7, 1), 0);
+    ASSERT_EQ(TWLloadrawsound(1, "TONE.RAW", 0, 0, 30000), 0);
+    ASSERT_EQ(TWLloadrawsound(2, "NOISE.RAW", 0, 0, 9000), 0);
+    const pc::SoundBlaster& card = machine.sound_blaster();
+
+    static constexpr int32_t kRates[] = {4000, 8000, 10989, 11025, 16000, 22050, 22728, 44100};
+    const pc::Nanos end{int64_t(minutes) * 60'000'000'000}, every{10'000'000'000};
+    std::vector<size_t> heap;
+    heap.reserve(size_t(end / every) + 2);  // the samples' own growth is not the program's
+    uint64_t actions = 0, pauses = 0, rate_changes = 0, paused_frames = 0;
+    bool paused = false;
+    for (pc::Nanos next_sample{0}; machine.clock().now() < end;) {
+        if (machine.clock().now() >= next_sample) heap.push_back(heap_in_use()), next_sample += every;
+        switch (std::uniform_int_distribution<int>(0, paused ? 0 : 5)(rng)) {
+            case 0:
+                paused ? TWLresumesound() : TWLpausesound();
+                paused = !paused;
+                pauses += paused;
+                break;
+            case 1:
+                TWLsetfrequency(kRates[std::uniform_int_distribution<int>(0, 7)(rng)]);
+                ++rate_changes;
+                break;
+            case 2: TWLstopvoice(int16_t(std::uniform_int_distribution<int>(1, 8)(rng))); break;
+            default:
+                TWLplaysound(int16_t(std::uniform_int_distribution<int>(1, 2)(rng)),
+                             int16_t(std::uniform_int_distribution<int>(1, 8)(rng)), int16_t(rng() % 2));
+        }
+        ++actions;
+        const uint16_t frames = uint16_t(std::uniform_int_distribution<int>(1, 140)(rng));
+        TWLwait(frames);
+        paused_frames += paused ? frames : 0;
+    }
+    const auto [low, high] = std::minmax_element(heap.begin() + 1, heap.end());
+    std::printf("sound soak: %.1f virtual minutes, %llu actions (%llu pauses, %llu rate changes), %u interrupts, "
+                "%u lost, %llu samples played; heap %zu bytes at the start, %zu at the end (%zu to %zu after the "
+                "first 10 s); every %zu-th sample:",
+                double(machine.clock().now().count()) / 60e9, static_cast<unsigned long long>(actions),
+                static_cast<unsigned long long>(pauses), static_cast<unsigned long long>(rate_changes),
+                card.interrupts_raised(), card.interrupts_lost(), static_cast<unsigned long long>(card.samples_played()),
+                heap.front(), heap.back(), *low, *high, std::max<size_t>(heap.size() / 12, 1));
+    for (size_t i = 0; i < heap.size(); i += std::max<size_t>(heap.size() / 12, 1)) std::printf(" %zu", heap[i]);
+    std::printf("\n");
+    EXPECT_GE(pauses, minutes);
+    EXPECT_GE(rate_changes, minutes);
+    EXPECT_EQ(card.interrupts_lost(), 0u);
+    // Every block played raised its interrupt: at least a block of 256 bytes
+    // for each interrupt, less than two.
+    EXPECT_GE(card.samples_played(), uint64_t(card.interrupts_raised()) * 256);
+    EXPECT_LT(card.samples_played(), (uint64_t(card.interrupts_raised()) + 1) * 512);
+    EXPECT_TRUE(screen.audio().empty()) << "samples kept without an audio file";
+    // Flat: no growth beyond a little allocator slack after the first sample.
+    EXPECT_LE(*high - *low, 256u * 1024);
+    TWLclose();
 }
 
 }  // namespace

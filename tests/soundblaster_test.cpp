@@ -3,6 +3,9 @@
 // an IRQ per block, the mixer's master volume.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstring>
+#include <thread>
 #include <vector>
 
 #include "pc/machine.h"
@@ -235,6 +238,38 @@ TEST_F(SoundBlasterRealTime, InterruptsFollowTheHostClock) {
     int64_t expected = (m.clock().now() - t0).count() / (256 * 44'000);
     EXPECT_GE(calls, expected - 1);
     EXPECT_LE(calls, expected + 1);
+}
+
+// A handler that comes late (interrupts off while the host sleeps past
+// several blocks) still refills the buffer before the card plays it again:
+// every block it wrote is played once, none of them twice.
+TEST_F(SoundBlasterRealTime, LateInterruptPlaysNoStaleBlock) {
+    constexpr uint32_t kBuffer = 0x12300;
+    uint8_t next = 0x90;
+    auto fill = [&] { std::memset(m.memory().linear(kBuffer), next++, 256); };
+    m.register_code({0x3000, 0}, [&](pc::Regs&) { m.in(0x22E); fill(); m.out(0x20, 0x20); });
+    m.memory().set_vector(0x0F, {0x3000, 0});
+    reset();
+    fill();
+    start(kBuffer, 0xD4);  // 11.264 ms a block
+    run_until(m.clock().now() + Nanos{30'000'000});
+    m.cli();
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    m.sti();
+    run_until(m.clock().now() + Nanos{30'000'000});
+    m.out(0x21, 0xFF);  // no more blocks counted from here
+    // Runs of one value, each a whole block; the last may still be playing.
+    std::vector<size_t> runs{1};
+    for (size_t i = 1; i < rec.bytes.size(); ++i) {
+        if (rec.bytes[i] == rec.bytes[i - 1]) {
+            ++runs.back();
+            continue;
+        }
+        EXPECT_EQ(rec.bytes[i], rec.bytes[i - 1] + 1) << "at byte " << i;
+        runs.push_back(1);
+    }
+    ASSERT_GE(runs.size(), 6u);
+    for (size_t i = 0; i + 1 < runs.size(); ++i) EXPECT_EQ(runs[i], 256u) << "block " << i;
 }
 
 }  // namespace

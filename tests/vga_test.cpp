@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 #include "pc/machine.h"
 
@@ -108,6 +109,20 @@ TEST(VgaRealTime, RetraceEdgesFollowTheHostClock) {
     };
     EXPECT_GE(starts_by(b) - starts_by(a), 3);
     EXPECT_GE(host, std::chrono::duration_cast<std::chrono::nanoseconds>(b - a));
+}
+
+// A host that sleeps through a whole retrace (or the end of one) between two
+// reads: the second read sees the edge it slept through, not the same state
+// as the first, so a loop waiting for the retrace never misses one.
+TEST(VgaRealTime, ReadAfterOversleepingSeesTheEdge) {
+    pc::MachineConfig cfg;
+    cfg.virtual_time = false;
+    pc::Machine m(cfg);
+    for (bool in_retrace : {false, true}) {
+        while (bool(m.in(0x3DA) & 8) != in_retrace) {}
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));  // two frames
+        EXPECT_EQ(bool(m.in(0x3DA) & 8), !in_retrace) << (in_retrace ? "the retrace's end" : "the retrace's start");
+    }
 }
 
 TEST_F(Vga, UnknownPortsReadFFAndIgnoreWrites) {

@@ -94,8 +94,15 @@ struct Tarnwell : bench::DiskMachine {
              }},
             {"line of 10 pixels", "TWLline", [] { TWLline(2, 100, 50, 109, 53, 7); }},
             {"gtri of 10 rows", "TWLgtri", [] { TWLgtri(2, 100, 50, 1, 130, 55, 100, 110, 59, 200); }},
-            {"bput 73x9 blended", "TWLbput", [this] { TWLbput(2, 100, 50, s73.data()); }},
-            {"bput 32x32 blended", "TWLbput", [this] { TWLbput(2, 100, 50, s32.data()); }},
+            // Transparent, as Allegro's blended put leaves colour 0 alone.
+            {"bput 73x9 blended", "TWLbput", [this] {
+                 TWLsettransput();
+                 TWLbput(2, 100, 50, s73.data());
+             }},
+            {"bput 32x32 blended", "TWLbput", [this] {
+                 TWLsettransput();
+                 TWLbput(2, 100, 50, s32.data());
+             }},
             {"sput 21->52 opaque", "TWLsput", [this] {
                  TWLsetopaqueput();
                  TWLsput(2, 100, 50, s21.data(), 52, 52);

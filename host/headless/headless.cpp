@@ -7,6 +7,7 @@
 #include "host/machine_view_image.h"
 #include "host/output_file.h"
 #include "host/png_writer.h"
+#include "host/resampler.h"
 #include "host/wav_writer.h"
 #include "pc/machine.h"
 
@@ -226,13 +227,24 @@ void HeadlessFrontEnd::dump_text(const ScriptEvent& ev, const pc::Frame& frame) 
 
 void HeadlessFrontEnd::audio(const pc::AudioBlock& block) {
     if (options_.audio_path.empty() && !options_.keep_audio) return;
-    if (audio_.empty()) audio_rate_ = rate_of(block.period);
+    if (block.count == 0 || block.period.count() <= 0) return;
+    if (audio_runs_.empty() || audio_runs_.back().period != block.period) {
+        audio_runs_.push_back({audio_.size(), block.period});
+        audio_rate_ = std::max(audio_rate_, rate_of(block.period));
+    }
     audio_.insert(audio_.end(), block.samples, block.samples + block.count);
 }
 
 bool HeadlessFrontEnd::write_audio() const {
     if (options_.audio_path.empty()) return true;
-    return write_wav(options_.audio_path, audio_.data(), audio_.size(), audio_rate_ ? audio_rate_ : 11025);
+    if (audio_runs_.size() <= 1)
+        return write_wav(options_.audio_path, audio_.data(), audio_.size(), audio_rate_ ? audio_rate_ : 11025);
+#if TWL_HAVE_SAMPLERATE
+    const std::vector<uint8_t> one_rate = resample_runs(audio_, audio_runs_, audio_rate_);
+    return write_wav(options_.audio_path, one_rate.data(), one_rate.size(), audio_rate_);
+#else
+    return false;  // built without a resampler
+#endif
 }
 
 bool HeadlessFrontEnd::write_hashes(const std::string& path) const {

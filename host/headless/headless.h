@@ -26,6 +26,7 @@
 #include "host/gif_writer.h"
 #include "host/headless/event_queue.h"
 #include "host/headless/script.h"
+#include "host/resampler.h"
 #include "pc/frontend.h"
 
 namespace host {
@@ -98,12 +99,14 @@ public:
     // The machine views the script asked for (pictures as captures are).
     const std::vector<Capture>& inspections() const { return inspections_; }
     // Every byte the sound card played, in order (kept only with an audio
-    // path or keep_audio), and the rate it played the first of them at (0
+    // path or keep_audio), and the highest rate it played any of them at (0
     // before any).
     const std::vector<uint8_t>& audio() const { return audio_; }
     uint32_t audio_rate() const { return audio_rate_; }
-    // Writes audio() as a WAV file at audio_rate() (11,025 Hz if nothing
-    // was played) to the audio path, if one was given; false if it cannot.
+    // Writes the card's output as a WAV file at audio_rate() (11,025 Hz if
+    // nothing was played) to the audio path, if one was given; false if it
+    // cannot. At one rate the file holds exactly audio(); when the rate
+    // changed, every stretch is resampled to the highest.
     bool write_audio() const;
 
     // Files that could not be written.
@@ -154,6 +157,7 @@ private:
     std::unique_ptr<GifRecorder> gif_;
     bool finished_ = false;
     std::vector<uint8_t> audio_;
+    std::vector<RateRun> audio_runs_;  // where in audio_ the card's rate changed
     uint32_t audio_rate_ = 0;
 };
 

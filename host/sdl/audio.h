@@ -1,14 +1,14 @@
-// The card's output played through the host's audio device: resampled to the
-// device's rate, the mixer's master volume applied per side, and kept 512 to
-// 1,024 device samples ahead of what is heard. The step of the resampler
-// follows the queue, so the card's clock and the device's never drift apart;
-// when the card stops (paused, removed) the queue runs dry and the device
-// plays silence.
+// The card's output played through the host's audio device (see
+// host/sdl/playout.h): resampled, the master volume applied, and kept a
+// little ahead of what is heard in a jitter queue that SDL's audio thread
+// takes its frames from. Without a device the sound is dropped; the
+// machine and its card go on exactly the same.
 #pragma once
+#include <chrono>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
-#include "host/resampler.h"
+#include "host/sdl/playout.h"
 #include "pc/frontend.h"
 
 namespace host {
@@ -23,25 +23,25 @@ public:
     SdlAudio& operator=(const SdlAudio&) = delete;
 
     bool active() const { return device_ != 0; }
-    int rate() const { return rate_; }
+    int rate() const { return playout_ ? playout_->rate() : 0; }
     void play(const pc::AudioBlock& block);
-    // Device frames queued and not yet played.
-    uint32_t queued_frames() const;
+    // Told often whether the card is playing: when it has stopped, the
+    // sound still held in the resampler is played out.
+    void card_playing(bool playing);
+    // The queue's figures so far (all 0 without a device).
+    QueueFigures figures() const;
 
-    // Latency kept in the queue, in device frames, on top of the device's
-    // own buffer of kDeviceFrames.
-    static constexpr uint32_t kDeviceFrames = 240;  // 5 ms at 48 kHz
-    static constexpr uint32_t kTargetFrames = 768;
+    // The device's own buffer, in frames: 5 ms at 48 kHz.
+    static constexpr uint32_t kDeviceFrames = 240;
 
 private:
     void open();
+    static void pull(void* self, uint8_t* stream, int bytes);
 
     bool opened_ = false;
     uint32_t device_ = 0;
-    int rate_ = 48000;
-    Resampler resampler_;
-    std::vector<float> mono_, stereo_;
-    double correction_ = 1.0;
+    std::unique_ptr<Playout> playout_;
+    std::chrono::steady_clock::time_point pulled_at_{};
 };
 
 }  // namespace host

@@ -100,9 +100,8 @@ TWL_SDL(SDL_AudioDeviceID, SDL_OpenAudioDevice,
         (device, capture, want, got, changes), 0)
 TWL_SDL(void, SDL_CloseAudioDevice, (SDL_AudioDeviceID dev), (dev), void())
 TWL_SDL(void, SDL_PauseAudioDevice, (SDL_AudioDeviceID dev, int pause), (dev, pause), void())
-TWL_SDL(int, SDL_QueueAudio, (SDL_AudioDeviceID dev, const void* data, Uint32 len), (dev, data, len), -1)
-TWL_SDL(Uint32, SDL_GetQueuedAudioSize, (SDL_AudioDeviceID dev), (dev), 0)
-TWL_SDL(void, SDL_ClearQueuedAudio, (SDL_AudioDeviceID dev), (dev), void())
+TWL_SDL(void, SDL_LockAudioDevice, (SDL_AudioDeviceID dev), (dev), void())
+TWL_SDL(void, SDL_UnlockAudioDevice, (SDL_AudioDeviceID dev), (dev), void())
 
 TWL_SDL(SDL_Joystick*, SDL_JoystickOpen, (int index), (index), nullptr)
 TWL_SDL(void, SDL_JoystickClose, (SDL_Joystick * stick), (stick), void())

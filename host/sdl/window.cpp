@@ -553,6 +553,7 @@ void SdlFrontEnd::handle_key(pc::Machine& machine, int scancode, bool down, bool
 }
 
 void SdlFrontEnd::pump(pc::Machine& machine) {
+    sound_.card_playing(machine.sound_blaster().playing());
     machine_ = &machine;
     const auto now = std::chrono::steady_clock::now();
     if (now < next_poll_) return;

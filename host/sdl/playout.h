@@ -1,0 +1,47 @@
+// The card's output on its way to an audio device: resampled to the
+// device's rate, the mixer's master volume applied per side, and held in a
+// jitter queue from which the device takes its frames. No device of its own:
+// the window's SDL audio drives it, and tests drive it on virtual time.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "host/resampler.h"
+#include "host/sdl/jitter_queue.h"
+#include "pc/frontend.h"
+
+namespace host {
+
+class Playout {
+public:
+    // A device playing `rate` frames a second, `device_frames` at a time.
+    Playout(int rate, uint32_t device_frames);
+
+    // The machine's side: a block the card played; the card stopped.
+    void play(const pc::AudioBlock& block);
+    void card_stopped();
+    // The device's side.
+    void pull(float* out, size_t frames) { queue_.pull(out, frames); }
+
+    int rate() const { return rate_; }
+    bool streaming() const { return streaming_; }
+    const JitterQueue& queue() const { return queue_; }
+
+    // The least fill kept: one device buffer, a chunk of the card's (32
+    // samples at 10,989 Hz is 2.9 ms), and 1 ms to spare.
+    static uint32_t floor_frames(int rate, uint32_t device_frames) { return device_frames + uint32_t(rate) * 4 / 1000; }
+
+private:
+    void queue(float left, float right);
+
+    int rate_;
+    Resampler resampler_;
+    JitterQueue queue_;
+    std::vector<float> mono_, stereo_;
+    bool streaming_ = false;
+    pc::Nanos next_{0};  // when the block after the last one would start
+    pc::Nanos period_{0};
+    float left_ = 1, right_ = 1;
+};
+
+}  // namespace host

@@ -1,0 +1,146 @@
+// The window's sound path on virtual time: the card's output through the
+// resampler and the jitter queue to a simulated audio device that takes 240
+// frames every 5 ms, while the front end withholds the machine's sound for
+// 50 ms as a stalled host would, and the card pauses.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include <tarnwell/program.hpp>
+#include <tarnwell/tarnwell.hpp>
+
+#include "host/sdl/playout.h"
+#include "pc/machine.h"
+#include "temp_dir.h"
+
+namespace {
+
+constexpr int kRate = 48000;
+constexpr size_t kDeviceFrames = 240;
+
+// A device on the machine's clock: pulls a buffer every 5 ms of virtual time.
+// While `withhold_until` lies ahead the card's blocks are held back, then
+// handed over at once, as they reach the front end after a host stall.
+struct Device : pc::FrontEnd {
+    host::Playout playout{kRate, kDeviceFrames};
+    std::vector<float> left;  // what the device played
+    pc::Nanos pulled{0}, withhold_until{0};
+    std::vector<std::vector<uint8_t>> held;
+    std::vector<pc::AudioBlock> held_blocks;
+
+    void present(const pc::Frame&) override {}
+    void pump(pc::Machine& m) override {
+        const pc::Nanos now = m.clock().now();
+        if (now >= withhold_until && !held.empty()) {
+            for (size_t i = 0; i < held.size(); ++i) held_blocks[i].samples = held[i].data(), playout.play(held_blocks[i]);
+            held.clear(), held_blocks.clear();
+        }
+        if (!m.sound_blaster().playing()) playout.card_stopped();
+        const pc::Nanos period{1'000'000'000LL * kDeviceFrames / kRate};
+        float buffer[2 * kDeviceFrames];
+        for (; pulled + period <= now; pulled += period) {
+            playout.pull(buffer, kDeviceFrames);
+            for (size_t i = 0; i < kDeviceFrames; ++i) left.push_back(buffer[2 * i]);
+        }
+    }
+    void audio(const pc::AudioBlock& b) override {
+        if (b.time < withhold_until) {
+            held.emplace_back(b.samples, b.samples + b.count);
+            held_blocks.push_back(b);
+            return;
+        }
+        playout.play(b);
+    }
+};
+
+struct PlayoutTest : ::testing::Test {
+    twl_testing::TempDir dir;
+    std::unique_ptr<pc::Machine> machine;
+    std::unique_ptr<twl::Program> program;
+    Device device;
+
+    // A steady tone of 25 card samples a period (439.56 Hz at 10,989 Hz), 5.9 s long.
+    void SetUp() override {
+        std::string tone;
+        for (int i = 0; i < 65000; ++i) tone += char(std::lround(128 + 60 * std::sin(2 * M_PI * i / 25.0)));
+        dir.write("TONE.RAW", tone);
+        pc::MachineConfig cfg;
+        cfg.disk.drives = {pc::DriveConfig{'C', dir.path.string()}};
+        machine = std::make_unique<pc::Machine>(cfg);
+        program = std::make_unique<twl::Program>(*machine);
+        machine->set_front_end(&device);
+        ASSERT_EQ(TWLinit(0, 1), 0);
+        ASSERT_EQ(TWLinstallsound(4, 0x220, 7, 1), 0);
+        TWLsetfrequency(11025);
+        ASSERT_EQ(TWLloadrawsound(1, "TONE.RAW", 0, 0, 65000), 0);
+        TWLplaysound(1, 1, 0);
+    }
+    void TearDown() override { TWLclose(); }
+
+    void stall_at_next_frame() {
+        device.withhold_until = machine->clock().now() + pc::Nanos{50'000'000};
+    }
+    const host::QueueFigures figures() const { return device.playout.queue().figures(); }
+    // The largest step between two samples the device played from `from` on.
+    float largest_step(size_t from) const {
+        float most = 0;
+        for (size_t i = from + 1; i < device.left.size(); ++i) most = std::max(most, std::fabs(device.left[i] - device.left[i - 1]));
+        return most;
+    }
+    // Stretches of 1 ms or more of silence from `from` on.
+    int gaps(size_t from) const {
+        int n = 0;
+        for (size_t i = from, run = 0; i < device.left.size(); ++i) {
+            run = std::fabs(device.left[i]) < 1e-3f ? run + 1 : 0;
+            n += run == kRate / 1000;
+        }
+        return n;
+    }
+};
+
+TEST_F(PlayoutTest, StallFadesOnceThenThePlayoutGrowsAndPlaysTheNextOneThrough) {
+    TWLwait(35);
+    const size_t steady = device.left.size() - kRate / 4;  // a quarter second of the steady tone
+    const float tone_step = largest_step(steady);
+    ASSERT_GT(tone_step, 0.01f) << "the tone plays";
+    ASSERT_EQ(gaps(steady), 0);
+    const uint32_t floor = figures().target;
+
+    stall_at_next_frame();
+    TWLwait(35);
+    EXPECT_EQ(figures().underruns, 1u) << "a 50 ms stall runs a queue of " << floor << " frames dry";
+    EXPECT_LT(largest_step(steady), tone_step * 1.3f) << "it fades out and back in: no click";
+    EXPECT_GT(figures().target, floor + kRate * 30 / 1000) << "the queue grew by the gap";
+
+    const size_t after_first = device.left.size();
+    stall_at_next_frame();
+    TWLwait(70);
+    EXPECT_EQ(figures().underruns, 1u) << "the second stall plays through";
+    EXPECT_EQ(gaps(after_first), 0);
+    EXPECT_LT(largest_step(after_first), tone_step * 1.05f);
+
+    // Played without a stall, the target gives the growth back slowly.
+    const uint32_t grown = figures().target;
+    TWLwait(210);
+    EXPECT_LT(figures().target, grown - kRate * 4 / 1000);
+    EXPECT_GT(figures().target, floor);
+    EXPECT_EQ(gaps(after_first), 0);
+}
+
+TEST_F(PlayoutTest, PausedCardIsSilenceNotAStall) {
+    TWLwait(35);
+    const uint32_t floor = figures().target;
+    TWLpausesound();
+    TWLwait(21);
+    const size_t paused = device.left.size();
+    TWLresumesound();
+    TWLwait(35);
+    EXPECT_EQ(figures().underruns, 0u);
+    EXPECT_EQ(figures().target, floor);
+    // Silence while paused, the tone again after.
+    EXPECT_LT(std::fabs(device.left[paused - 1]), 1e-3f);
+    EXPECT_GT(largest_step(paused), 0.01f);
+}
+
+}  // namespace
