@@ -16,12 +16,16 @@
 
 #include <tarnwell/tarnwell.hpp>
 #include <tarnwell/kit/blend.hpp>
+#include <tarnwell/kit/files.hpp>
+#include <tarnwell/kit/pictures.hpp>
+#include <tarnwell/kit/sounds.hpp>
 
 #include "../common.h"
 #include "core/resolver.h"
 #include "core/state.h"
 #include "peer.h"
 #include "sound/mixer.h"
+#include "tools/assets.h"
 
 namespace {
 
@@ -32,6 +36,8 @@ struct Tarnwell : bench::DiskMachine {
     std::vector<uint8_t> s21, s16, s73, s8, s32, palette = std::vector<uint8_t>(768);
     twl::Palette kit_palette;
     std::unique_ptr<twl::BlendMap> built = std::make_unique<twl::BlendMap>();
+    twl::Picture loaded;
+    std::vector<uint8_t> converted;
     peers::Inputs in;
 
     Tarnwell() : DiskMachine(1) {
@@ -69,6 +75,13 @@ struct Tarnwell : bench::DiskMachine {
         TWLsaveimage(1, "PIC.BMP", palette.data(), 1);
         in.pcx_path = dir + "/PIC.PCX";
         in.bmp_path = dir + "/PIC.BMP";
+        twl_assets::write_sheet();
+        twl::Picture sheet;
+        twl::load_picture("SHIPS.PNG", sheet);
+        twl::save_picture("SHEET.BMP", sheet, twl::PictureFormat::bmp);
+        in.sheet_path = dir + "/SHEET.BMP";
+        twl::write_file("CHIME.WAV", twl_assets::chime_wav());
+        in.chime_path = dir + "/CHIME.WAV";
         s21 = sprite(21, 21), s16 = sprite(16, 16), s73 = sprite(73, 9), s8 = sprite(8, 8), s32 = sprite(32, 32);
     }
     std::vector<uint8_t> sprite(int w, int h) {
@@ -120,6 +133,9 @@ struct Tarnwell : bench::DiskMachine {
                  TWLprint(2, in.text, 8, 4, 15);
                  TWLcopylayer(2, 0);
              }},
+            {"load BMP 64x32 sprite sheet", "twl::load_picture", [this] { twl::load_picture("SHEET.BMP", loaded); }},
+            {"load WAV 16-bit stereo 44.1 kHz as 8-bit mono 11,025 Hz", "twl::convert_sound",
+             [this] { twl::convert_sound("CHIME.WAV", 11025, converted); }},
             {"blend map: translucent 50% from a palette", "twl::translucent_map",
              [this] { twl::translucent_map(kit_palette, 128, *built); }},
             {"blend map: light levels to black from a palette", "twl::light_map",

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <cstring>
+#include <vector>
 
 namespace peers {
 
@@ -46,11 +47,27 @@ struct Sdl {
 
 std::vector<Routine> sdl_routines(const Inputs& in) {
     static Sdl s(in);
-    static std::string bmp = in.bmp_path;
+    static std::string bmp = in.bmp_path, sheet = in.sheet_path, chime = in.chime_path;
     // SDL stretches 8-bit surfaces only without a colour key (SDL_BlitScaled
     // refuses the combination), so it has no transparent stretch here.
     std::vector<Routine> list = {
         {"load BMP 320x200", "SDL_LoadBMP", [] { SDL_FreeSurface(SDL_LoadBMP(bmp.c_str())); }},
+        {"load BMP 64x32 sprite sheet", "SDL_LoadBMP", [] { SDL_FreeSurface(SDL_LoadBMP(sheet.c_str())); }},
+        // SDL's own converter: the format, channels and rate in one audio CVT.
+        {"load WAV 16-bit stereo 44.1 kHz as 8-bit mono 11,025 Hz", "SDL_LoadWAV + SDL_ConvertAudio", [] {
+             SDL_AudioSpec spec;
+             Uint8* buf;
+             Uint32 len;
+             if (!SDL_LoadWAV(chime.c_str(), &spec, &buf, &len)) return;
+             SDL_AudioCVT cvt;
+             SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_U8, 1, 11025);
+             std::vector<Uint8> work(size_t(len) * size_t(cvt.len_mult));
+             std::memcpy(work.data(), buf, len);
+             cvt.buf = work.data();
+             cvt.len = int(len);
+             SDL_ConvertAudio(&cvt);
+             SDL_FreeWAV(buf);
+         }},
         {"put 21x21 transparent", "SDL_BlitSurface, colour key",
          [] {
              SDL_Rect r = s.at;

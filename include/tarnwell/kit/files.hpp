@@ -45,7 +45,8 @@ Status remove_file(std::string_view name);
 // Renames or moves a file within its drive; Status::denied when `to` exists.
 Status rename_file(std::string_view from, std::string_view to);
 
-// A file read and written piece by piece. Closed when destroyed; movable.
+// A file read and written piece by piece. Closed when destroyed, which
+// must be while its program runs (a File is no static); movable.
 class File {
 public:
     enum class Mode : uint8_t {
