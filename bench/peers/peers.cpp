@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -23,6 +24,7 @@
 #include "core/resolver.h"
 #include "core/state.h"
 #include "peer.h"
+#include "sound/mixer.h"
 #include "tools/assets.h"
 
 namespace {
@@ -38,8 +40,18 @@ struct Tarnwell : bench::DiskMachine {
     std::vector<uint8_t> converted;
     peers::Inputs in;
 
-    Tarnwell() {
+    Tarnwell() : DiskMachine(1) {
         TWLinitbmap();
+        // Every voice plays its own 256 samples from one sound slot, looped.
+        in.sound.resize(32 * 256);
+        for (size_t i = 0; i < in.sound.size(); ++i) in.sound[i] = uint8_t(128 + 100 * std::sin(double(i) * 0.05 + double(i / 256)));
+        TWLinstallsound(32, 0x220, 7, 1);
+        {
+            FILE* f = std::fopen((dir + "/VOICES.RAW").c_str(), "wb");
+            std::fwrite(in.sound.data(), 1, in.sound.size(), f);
+            std::fclose(f);
+        }
+        TWLloadrawsound(1, "VOICES.RAW", 0, 0, uint16_t(in.sound.size()));
         // About half the pixels 0, in runs of varying length, as a drawn
         // picture has; the colours of the image benchmark.
         uint8_t* l1 = twl::resolve_layer(1);
@@ -79,7 +91,7 @@ struct Tarnwell : bench::DiskMachine {
     }
 
     std::vector<peers::Routine> routines() {
-        return {
+        std::vector<peers::Routine> list = {
             {"load PCX 320x200", "TWLloadimage", [this] { TWLloadimage(2, "PIC.PCX", palette.data()); }},
             {"load BMP 320x200", "TWLloadimage", [this] { TWLloadimage(2, "PIC.BMP", palette.data()); }},
             {"gtri (10,10)-(300,40)-(150,190)", "TWLgtri", [] { TWLgtri(2, 10, 10, 1, 300, 40, 100, 150, 190, 200); }},
@@ -129,6 +141,25 @@ struct Tarnwell : bench::DiskMachine {
             {"blend map: light levels to black from a palette", "twl::light_map",
              [this] { twl::light_map(kit_palette, 0, 0, 0, *built); }},
         };
+        // One sound interrupt with n busy voices, voice v at 256 * (v - 1)
+        // of the slot: the hand-over, the mapping and every voice mixed.
+        for (int n : peers::kMixVoices)
+            list.push_back({peers::mix_workload(n), "sound interrupt", [this, n] {
+                                if (busy != n) play(n);
+                                twl::sound_interrupt();
+                            }});
+        return list;
+    }
+
+    int busy = -1;
+    void play(int n) {
+        for (int16_t v = 1; v <= 32; ++v) TWLstopvoice(v);
+        for (int16_t v = 1; v <= n; ++v) {
+            TWLsetvoicevol(v, int16_t(peers::voice_volume(v)));
+            TWLplaysound(1, v, 1);
+            twl::state().voices[v].position = uint16_t(256 * (v - 1));
+        }
+        busy = n;
     }
 };
 
