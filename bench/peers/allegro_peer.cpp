@@ -61,11 +61,12 @@ struct Allegro {
 
 std::vector<Routine> allegro_routines(const Inputs& in) {
     static Allegro a(in);
-    static std::string pcx = in.pcx_path, bmp = in.bmp_path;
+    static std::string pcx = in.pcx_path, bmp = in.bmp_path, sheet = in.sheet_path;
     static std::string text = in.text;
     return {
         {"load PCX 320x200", "load_pcx", [] { destroy_bitmap(load_pcx(pcx.c_str(), a.pal)); }},
         {"load BMP 320x200", "load_bmp", [] { destroy_bitmap(load_bmp(bmp.c_str(), a.pal)); }},
+        {"load BMP 64x32 sprite sheet", "load_bmp", [] { destroy_bitmap(load_bmp(sheet.c_str(), a.pal)); }},
         {"gtri (10,10)-(300,40)-(150,190)", "triangle3d_f GCOL",
          [] { triangle3d_f(a.layer, POLYTYPE_GCOL, nullptr, &a.v[0], &a.v[1], &a.v[2]); }},
         {"rput 21x21, angle 32, zoom 80", "pivot_scaled_sprite",
