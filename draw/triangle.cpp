@@ -206,18 +206,6 @@ TWL_TARGET_AVX2 inline __m256i shaded_block(__m256i a, __m256i b, __m256i c, __m
     return _mm256_blend_epi16(_mm256_srli_epi32(ab, 16), cd, 0xAA);
 }
 
-// Copies the first n < 32 bytes of a block with overlapping moves.
-inline void put_short(uint8_t* dst, const uint8_t* block, int n) {
-    const auto move = [&](int size) {
-        std::memcpy(dst, block, size_t(size)), std::memcpy(dst + n - size, block + n - size, size_t(size));
-    };
-    if (n >= 16) return move(16);
-    if (n >= 8) return move(8);
-    if (n >= 4) return move(4);
-    if (n >= 2) return move(2);
-    if (n == 1) *dst = *block;
-}
-
 TWL_TARGET_AVX2 inline void shade_run_avx2(ShadedRun r) {
     const __m256i step = _mm256_set1_epi32(int(r.step));
     __m256i a = _mm256_add_epi32(_mm256_set1_epi32(int(r.value)),
@@ -225,9 +213,15 @@ TWL_TARGET_AVX2 inline void shade_run_avx2(ShadedRun r) {
     __m256i c = _mm256_add_epi32(a, _mm256_slli_epi32(step, 1));
     __m256i b = _mm256_slli_epi32(_mm256_add_epi32(a, step), 8), d = _mm256_slli_epi32(_mm256_add_epi32(c, step), 8);
     if (r.n < 32) {
-        alignas(32) uint8_t block[32];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(block), shaded_block(a, b, c, d));
-        return put_short(r.dst, block, r.n);
+        // The block over the layer's bytes with the run's first n taken from
+        // it: the bytes after the run are written back as they were. A run
+        // ends by byte 63,999 of its layer, so the block stays inside the
+        // layer's 65,536 bytes.
+        const __m256i run = _mm256_cmpgt_epi8(_mm256_set1_epi8(char(r.n)),
+                                              _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17,
+                                                               18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31));
+        __m256i* at = reinterpret_cast<__m256i*>(r.dst);
+        return _mm256_storeu_si256(at, _mm256_blendv_epi8(_mm256_loadu_si256(at), shaded_block(a, b, c, d), run));
     }
     // A run that does not end on a whole block gets one block ending at its
     // end first, overlapping the whole blocks that follow.

@@ -168,6 +168,7 @@ void scripts() {
                            "400 capture menu.png\n400 text\n401 tap Down; 403 tap Down; 405 tap Down\n407 tap Enter\n");
     seed("script", "every-command", "0 press LShift\n1 release LShift\n2 tap 0x1C\n3 tap 0xE048\n"
                                     "250ms type \"Hi \\\"there\\\"\\n\\\\\"\n5 capture\n6 text\n1.5s quit\n800us tap F12\n");
+    seed("script", "wait-pixel", "0 press Pause\n2 wait-pixel 10 20 7 30\n0 capture\n3 wait-pixel 0 0 0xAAAAAA\n1ms tap PrintScreen\n");
     // Floods: every input command many times in the few frames a run has,
     // and outputs under every kind of name the capture folder holds (see
     // script_fuzz.cpp), each once: a capture costs a PNG.

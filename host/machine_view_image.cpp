@@ -48,8 +48,24 @@ std::string colour_text(const pc::MachineView& view, int index) {
 
 void section(Canvas& c, int x, int y, const char* title) { c.text(x, y, title, kTitle); }
 
-// A layer's 320 x 200 colour indexes at `scale` (1: every other pixel, 2:
-// each pixel twice), with the clip box dashed over it.
+// Words packed into lines of at most `chars` characters.
+int flow(Canvas& c, int x, int y, int chars, const std::vector<std::string>& words, uint32_t rgb) {
+    std::string line;
+    for (const std::string& w : words) {
+        if (!line.empty() && line.size() + 2 + w.size() > size_t(chars)) {
+            c.text(x, y, line, rgb);
+            y += kLine;
+            line.clear();
+        }
+        if (!line.empty()) line += "  ";
+        line += w;
+    }
+    if (!line.empty()) c.text(x, y, line, rgb), y += kLine;
+    return y;
+}
+
+// A layer's 320 x 200 colour indexes at half size (every other pixel) or,
+// `doubled`, each pixel twice, with the clip box dashed over it.
 void draw_layer(Canvas& c, const pc::MachineView& view, const ViewObjects& o, const uint8_t* pixels, ViewRect r,
                 bool doubled) {
     for (int y = 0; y < r.h; ++y)
@@ -124,6 +140,15 @@ void draw_video(Canvas& c, const pc::MachineView& view) {
     for (const std::string& line : lines) c.text(kColumn2, y += kLine + 2, line, kText);
 }
 
+void draw_keys(Canvas& c, const ViewObjects& o) {
+    int y = 660;
+    section(c, kColumn2, y, "KEYBOARD");
+    std::string line = o.keyboard_installed ? "handler installed, keys held:" : "the library's handler is not installed";
+    for (int scan : o.keys_held) line += format(" %02Xh", scan);
+    if (o.keyboard_installed && o.keys_held.empty()) line += " none";
+    flow(c, kColumn2, y + kLine + 2, (kColumn3 - kColumn2 - 8) / 8, {line}, kText);
+}
+
 void draw_sound(Canvas& c, const ViewObjects& o, const pc::MachineView& view) {
     int y = kSoundY;
     section(c, 8, y, "SOUND");
@@ -170,22 +195,6 @@ void draw_sound(Canvas& c, const ViewObjects& o, const pc::MachineView& view) {
         }
         y += kWaveH + 4;
     }
-}
-
-// Words packed into lines of at most `chars` characters.
-int flow(Canvas& c, int x, int y, int chars, const std::vector<std::string>& words, uint32_t rgb) {
-    std::string line;
-    for (const std::string& w : words) {
-        if (!line.empty() && line.size() + 2 + w.size() > size_t(chars)) {
-            c.text(x, y, line, rgb);
-            y += kLine;
-            line.clear();
-        }
-        if (!line.empty()) line += "  ";
-        line += w;
-    }
-    if (!line.empty()) c.text(x, y, line, rgb), y += kLine;
-    return y;
 }
 
 void draw_memory(Canvas& c, const pc::MachineView& view) {
@@ -316,6 +325,7 @@ Picture render_view(const pc::MachineView& view, const ViewState& s) {
     draw_palette(c, view);
     draw_blender(c, view, o);
     draw_video(c, view);
+    draw_keys(c, o);
     draw_sound(c, o, view);
     draw_memory(c, view);
 

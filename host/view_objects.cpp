@@ -50,6 +50,9 @@ ViewObjects read_objects(const pc::MachineView& view) {
         v.volume = get("voices.volume", n);
         o.voices.push_back(v);
     }
+    o.keyboard_installed = get("keyboard_installed") == 1;
+    for (uint32_t scan = 0; o.keyboard_installed && scan < 128; ++scan)
+        if (get("key_state", scan)) o.keys_held.push_back(int(scan));
     return o;
 }
 

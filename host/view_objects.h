@@ -7,7 +7,8 @@
 // page_count covers it) in logical pages 4(n-1)..4n-1 of page_handle, slot n
 // (1..slot_count) in the four pages from first_sound_page + 4(n-1) with
 // sound_end[n] its last byte, the blender map (entry f * 256 + b) at
-// bmap_seg:0 while bmap_flag is 1.
+// bmap_seg:0 while bmap_flag is 1, the keys held in key_state while
+// keyboard_installed is 1.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -46,6 +47,8 @@ struct ViewObjects {
     int active_voices = 0;
     std::vector<ViewVoice> voices;
     std::vector<ViewSlot> slots;
+    bool keyboard_installed = false;
+    std::vector<int> keys_held;  // scan codes the keyboard handler holds down
 };
 
 ViewObjects read_objects(const pc::MachineView& view);

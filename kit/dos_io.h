@@ -21,7 +21,8 @@ Status status_of(const pc::DosResult& r, Status io = Status::read_failed);
 // holding a zero byte.
 std::optional<std::string> dos_name(std::string_view name);
 
-// The whole file.
+// The whole file; Status::too_large past kMaxWholeFile bytes.
+inline constexpr uint32_t kMaxWholeFile = 256u << 20;
 Status read_whole(std::string_view name, std::vector<uint8_t>& out);
 // The file replaced by `data`, through a new file beside it.
 Status write_whole(std::string_view name, std::span<const uint8_t> data);

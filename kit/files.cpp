@@ -102,7 +102,7 @@ Status read_whole(std::string_view name, std::vector<uint8_t>& out) {
     pc::DosResult end = disk().move_file_pointer(f.value, 2, 0);
     if (!end) s = status_of(end);
     const uint32_t size = uint32_t(end.extra) << 16 | end.value;
-    if (s == Status::ok && size > out.max_size()) s = Status::too_large;
+    if (s == Status::ok && size > kit::kMaxWholeFile) s = Status::too_large;
     if (s == Status::ok && !disk().move_file_pointer(f.value, 0, 0)) s = Status::read_failed;
     if (s == Status::ok) {
         out.resize(size);

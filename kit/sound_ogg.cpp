@@ -14,8 +14,15 @@ namespace twl::kit {
 
 bool is_ogg(std::span<const uint8_t> f) { return f.size() >= 4 && std::memcmp(f.data(), "OggS", 4) == 0; }
 
-Status decode_ogg(std::span<const uint8_t> f, DecodedSound& out) {
+Status decode_ogg(std::span<const uint8_t> f, const Limit& limit, DecodedSound& out) {
     if (!is_ogg(f) || f.size() > 0x7FFFFFFF) return Status::bad_format;
+    int error = 0;
+    stb_vorbis* v = stb_vorbis_open_memory(f.data(), int(f.size()), &error, nullptr);
+    if (!v) return Status::bad_format;
+    const stb_vorbis_info info = stb_vorbis_get_info(v);
+    const unsigned length = stb_vorbis_stream_length_in_samples(v);
+    stb_vorbis_close(v);
+    if (info.sample_rate == 0 || limit.exceeded(length, info.sample_rate)) return info.sample_rate ? Status::too_large : Status::bad_format;
     int channels = 0, rate = 0;
     short* pcm = nullptr;
     const int frames = stb_vorbis_decode_memory(f.data(), int(f.size()), &channels, &rate, &pcm);

@@ -37,7 +37,7 @@ bool is_wav(std::span<const uint8_t> f) {
     return f.size() >= 12 && std::memcmp(f.data(), "RIFF", 4) == 0 && std::memcmp(f.data() + 8, "WAVE", 4) == 0;
 }
 
-Status decode_wav(std::span<const uint8_t> f, DecodedSound& out) {
+Status decode_wav(std::span<const uint8_t> f, const Limit& limit, DecodedSound& out) {
     if (!is_wav(f)) return Status::bad_format;
     uint16_t tag = 0, channels = 0, bits = 0, align = 0;
     uint32_t rate = 0;
@@ -68,6 +68,7 @@ Status decode_wav(std::span<const uint8_t> f, DecodedSound& out) {
     if (!known) return Status::unsupported;
     if (channels == 0 || rate == 0 || align < channels * (bits / 8)) return Status::bad_format;
     const size_t frames = data.size() / align, step = bits / 8;
+    if (limit.exceeded(frames, rate)) return Status::too_large;
     out.rate = rate;
     out.samples.resize(frames);
     for (size_t i = 0; i < frames; ++i) {

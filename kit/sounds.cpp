@@ -18,6 +18,7 @@ namespace twl {
 namespace {
 
 constexpr size_t kSlotBytes = 65536;
+constexpr size_t kMostConverted = size_t(1) << 24;  // samples convert_sound gives at most
 
 Status convert(std::string_view name, double rate, size_t limit, std::vector<uint8_t>& out) {
     out.clear();
@@ -28,9 +29,11 @@ Status convert(std::string_view name, double rate, size_t limit, std::vector<uin
         if (Status s = kit::read_whole(name, file); s != Status::ok) return s;
     }
     kit::DecodedSound sound;
-    Status s = kit::is_wav(file) ? kit::decode_wav(file, sound) : kit::is_ogg(file) ? kit::decode_ogg(file, sound) : Status::bad_format;
+    const kit::Limit most{rate, limit};
+    Status s = kit::is_wav(file)   ? kit::decode_wav(file, most, sound)
+               : kit::is_ogg(file) ? kit::decode_ogg(file, most, sound)
+                                   : Status::bad_format;
     if (s != Status::ok) return s;
-    if (std::ceil(double(sound.samples.size()) * rate / sound.rate) > double(limit) + 1) return Status::too_large;
     std::vector<float> at_rate;
     if (Status r = kit::resample(sound.samples, sound.rate, rate, at_rate); r != Status::ok) return r;
     if (at_rate.size() > limit) return Status::too_large;
@@ -45,7 +48,7 @@ Status convert(std::string_view name, double rate, size_t limit, std::vector<uin
 double playback_rate() { return 1'000'000.0 / double(256 - state().time_constant); }
 
 Status convert_sound(std::string_view name, double rate, std::vector<uint8_t>& out) {
-    return convert(name, rate, SIZE_MAX, out);
+    return convert(name, rate, kMostConverted, out);
 }
 
 Status load_sound(int slot, std::string_view name) {

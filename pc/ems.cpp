@@ -49,11 +49,6 @@ void Ems::attach(Machine& m) {
     mem.set_vector(0x67, entry);
 }
 
-Ems::Handle* Ems::find(uint16_t handle) {
-    if (handle == 0 || handle >= handles_.size() || !handles_[handle].used) return nullptr;
-    return &handles_[handle];
-}
-
 uint8_t* Ems::page(uint16_t handle, uint16_t logical) {
     Handle* h = find(handle);
     if (!h || logical >= h->pages) return nullptr;
@@ -110,7 +105,9 @@ EmsResult Ems::map_page(uint8_t phys, uint16_t logical, uint16_t handle) {
         return EmsResult::ok();
     }
     if (logical >= h->pages) return EmsResult::fail(kEmsBadLogicalPage);
-    apply(phys, Mapping{handle, logical});
+    // apply() with the handle already found.
+    mapping_[phys] = Mapping{handle, logical};
+    m_->memory().map_frame_page(phys, h->storage.get() + size_t(logical) * kPageSize);
     return EmsResult::ok();
 }
 

@@ -103,7 +103,10 @@ private:
     };
 
     void apply(uint8_t phys, Mapping map);
-    Handle* find(uint16_t handle);
+    Handle* find(uint16_t handle) {
+        if (handle == 0 || handle >= handles_.size() || !handles_[handle].used) return nullptr;
+        return &handles_[handle];
+    }
 
     Machine* m_ = nullptr;
     EmsConfig cfg_;

@@ -50,11 +50,9 @@ Memory::Memory() : ram_(allocate_host_bytes(0x100000)) {
     for (int k = 0; k < 4; ++k) map_frame_page(k, nullptr);
 }
 
-void Memory::map_frame_page(int k, uint8_t* page) {
-    if (!page) {
-        page = floating_.data() + size_t(k) * kPageSize;
-        std::fill_n(page, kPageSize, uint8_t(0xFF));
-    }
+void Memory::unmap_frame_page(int k) {
+    uint8_t* page = floating_.data() + size_t(k) * kPageSize;
+    std::fill_n(page, kPageSize, uint8_t(0xFF));
     frame_[k] = page;
 }
 

@@ -94,12 +94,16 @@ public:
 
     // Page frame: physical page k shows `page` (16 KiB of host storage), or
     // nothing (nullptr: the bus floats, reads give FFh).
-    void map_frame_page(int k, uint8_t* page);
+    void map_frame_page(int k, uint8_t* page) {
+        if (!page) return unmap_frame_page(k);
+        frame_[k] = page;
+    }
     uint8_t* frame_page(int k) const { return frame_[k]; }
 
 private:
     static constexpr uint32_t kFrameLinear = uint32_t(kFrameSeg) * 16;
     void check_span(uint16_t seg, uint16_t off, size_t len);
+    void unmap_frame_page(int k);
     HostBytes ram_;
     std::array<uint8_t*, 4> frame_{};
     // What unmapped pages show: one 16 KiB stretch per physical page, side by

@@ -26,8 +26,8 @@ std::string usage(const std::string& name) {
     "  --script FILE         headless input script (see README.md)\n"
     "  --script-text TEXT    the script itself, lines separated by ';'\n"
     "  --frames N            headless: stop after N frames (default 42000, 0: no limit)\n"
-    "  --hashes FILE         headless: write the hash of every frame to FILE\n"
-    "  --hashes-fnv1a FILE   headless: the same with the FNV-1a hashes of earlier versions\n"
+    "  --hashes FILE         headless: write the FNV-1a hash of every frame to FILE\n"
+    "  --hashes-fast FILE    headless: the same with a hash read eight bytes at a time\n"
     "  --record FILE.gif     headless: record every frame as an animated GIF\n"
     "  --record-every N      headless: record only every N-th frame (2 suits web browsers)\n"
     "  --capture-last FILE   headless: save the last frame as a PNG\n"
@@ -219,9 +219,9 @@ Options parse_options(const std::vector<std::string>& args, const std::string& d
         else if (name == "--script") o.script = read_file(arg()), headless_only = true;
         else if (name == "--script-text") o.script = arg(), headless_only = true;
         else if (name == "--frames") o.frames = number(name, arg(), UINT64_MAX), frames_given = headless_only = true;
-        else if (name == "--hashes" || name == "--hashes-fnv1a") {
-            if (!o.hashes_file.empty()) bad("one hash file only: --hashes or --hashes-fnv1a");
-            o.hashes_file = arg(), o.hashes_fnv1a = name == "--hashes-fnv1a", headless_only = true;
+        else if (name == "--hashes" || name == "--hashes-fast") {
+            if (!o.hashes_file.empty()) bad("one hash file only: --hashes or --hashes-fast");
+            o.hashes_file = arg(), o.hashes_fast = name == "--hashes-fast", headless_only = true;
         }
         else if (name == "--record") o.record_gif = arg(), headless_only = true;
         else if (name == "--record-every") o.record_every = std::max<uint64_t>(number(name, arg(), 1000), 1), headless_only = true;
@@ -253,7 +253,7 @@ Options parse_options(const std::vector<std::string>& args, const std::string& d
     }
     if (o.help) return o;
     if (headless_only && !o.headless)
-        bad("--script, --script-text, --frames, --hashes, --hashes-fnv1a, --record, --record-every, --capture-last, "
+        bad("--script, --script-text, --frames, --hashes, --hashes-fast, --record, --record-every, --capture-last, "
             "--inspect and --audio need --headless");
     if (!inspections.empty()) o.script += "\n" + inspections;
     if (o.headless && !o.record_script.empty()) bad("--record-script records a session in the window, not --headless");

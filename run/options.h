@@ -16,7 +16,7 @@ struct Options {
     std::string capture_dir = ".";
     uint64_t frames = 0;       // headless: stop after this many frames
     std::string hashes_file;   // headless: per-frame hashes written here
-    bool hashes_fnv1a = false; // headless: those hashes as FNV-1a (--hashes-fnv1a)
+    bool hashes_fast = false;  // headless: the word-at-a-time hash instead (--hashes-fast)
     std::string record_gif;    // headless: every frame into this animated GIF
     uint64_t record_every = 1; // headless: only every n-th frame into it
     std::string capture_last;  // headless: the last frame as this PNG

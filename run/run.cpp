@@ -96,8 +96,8 @@ struct Run {
                                                           .record_gif = o.record_gif,
                                                           .record_every = o.record_every,
                                                           .hash = o.hashes_file.empty() ? host::FrameHash::none
-                                                                  : o.hashes_fnv1a      ? host::FrameHash::fnv1a
-                                                                                        : host::FrameHash::word});
+                                                                  : o.hashes_fast       ? host::FrameHash::word
+                                                                                        : host::FrameHash::fnv1a});
         } catch (const host::ScriptError& e) {
             fail(e.what());
             return 2;

@@ -14,6 +14,9 @@ void sound_interrupt();
 // volume table (State::volume_columns: the entries less 128), to the
 // accumulator.
 void mix_voice(int16_t* accumulator, const uint8_t* samples, const int16_t* column);
+// The same at `volume` (0..31), whose column of the table `column` is, in
+// the widest vectors the processor has: the handler's mixing.
+void mix_at_volume(int16_t* accumulator, const uint8_t* samples, const int16_t* column, int volume);
 // Accumulator entry + 128, clamped to 0..255, for each of the 256 entries.
 void finish_block(const int16_t* accumulator, uint8_t* block);
 

@@ -38,6 +38,13 @@ Result run_demo(const std::string& args, const std::string& cwd = "") {
     return run_command((cwd.empty() ? "" : "cd '" + cwd + "' && ") + "'" TWL_BINARY_DIR "/twldemo2' " + args);
 }
 
+// The frame count a headless run printed at its end; -1 if none.
+int frames_of(const Result& r) {
+    int n = 0;
+    const size_t at = r.output.find("frames ");
+    return at != std::string::npos && std::sscanf(r.output.c_str() + at, "frames %d", &n) == 1 ? n : -1;
+}
+
 struct DemoRun : ::testing::Test {
     twl_testing::TempDir tmp;
     const fs::path& dir = tmp.path;
@@ -101,7 +108,7 @@ TEST_F(DemoRun, FrameLimitAndHashFile) {
 // Hash files written by earlier versions still compare: the title's first
 // frame and the main menu have the FNV-1a values they always had.
 TEST_F(DemoRun, FnvHashesMatchEarlierVersions) {
-    Result r = run_demo(headless("--frames 401 --hashes-fnv1a '" + (dir / "f.txt").string() + "'"));
+    Result r = run_demo(headless("--frames 401 --hashes '" + (dir / "f.txt").string() + "'"));
     EXPECT_EQ(r.status, 0) << r.output;
     const std::string h = tmp.read("f.txt");
     EXPECT_EQ(h.substr(0, 19), "0 6c9a83d556b7630c\n");
@@ -133,14 +140,26 @@ TEST_F(DemoRun, AScriptWaitsForTheMenuOnTheScreen) {
     const std::string exit_to_dos = "0 capture menu.png; 1 tap Down; 3 tap Down; 5 tap Down; 7 tap Enter";
     Result r = run_demo(headless("--script-text '0 wait-pixel 102 51 0xFFD338 1000; " + exit_to_dos + "'"));
     EXPECT_EQ(r.status, 0) << r.output;
-    int frames = 0;
-    EXPECT_EQ(std::sscanf(r.output.c_str(), "frames %d", &frames), 1) << r.output;
-    EXPECT_LT(frames, 400) << "the program ended by itself, after Exit to DOS";
+    EXPECT_LT(frames_of(r), 400) << "the program ended by itself, after Exit to DOS: " << r.output;
     EXPECT_TRUE(fs::exists(dir / "menu.png"));
 
     Result never = run_demo(headless("--script-text '0 wait-pixel 102 51 0x123456 100; " + exit_to_dos + "'"));
     EXPECT_EQ(never.status, 1) << never.output;
     EXPECT_NE(never.output.find("script line 1: wait-pixel 102 51: not seen in 100 frames"), std::string::npos) << never.output;
+}
+
+// Down held in the main menu for a second: the make and six repeats move the
+// highlight seven entries round its four, to "Exit to DOS", which Enter
+// takes; with the repeat off the one Down reaches "Input Demos" instead.
+TEST_F(DemoRun, ADownHeldWalksTheMenuAtTheKeyboardsRate) {
+    const std::string script = "--script-text '400 press Down; 470 release Down; 500 tap Enter; 900 quit'";
+    Result held = run_demo(headless(script));
+    EXPECT_EQ(held.status, 0) << held.output;
+    EXPECT_GT(frames_of(held), 500) << held.output;
+    EXPECT_LT(frames_of(held), 900) << "ended by itself: " << held.output;
+    Result once = run_demo(headless("--key-repeat off " + script));
+    EXPECT_EQ(once.status, 0) << once.output;
+    EXPECT_EQ(frames_of(once), 901) << "still running at the quit: " << once.output;
 }
 
 TEST_F(DemoRun, StartedFromAnotherFolderFindsItsData) {

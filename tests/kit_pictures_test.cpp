@@ -93,7 +93,9 @@ TEST_F(KitPicturesTest, EveryFormatRoundTripsAndImageMagickReadsTheSame) {
             EXPECT_EQ(back.height, size.h);
             EXPECT_EQ(back.sprite, pic.sprite);  // the indexes themselves, header included
             EXPECT_EQ(back.palette, pic.palette);
-            if (magick) EXPECT_EQ(magick_differences(name, pic), 0);
+            if (magick) {
+                EXPECT_EQ(magick_differences(name, pic), 0);
+            }
         }
     if (!magick) GTEST_SKIP() << "ImageMagick (convert, identify) not installed: round trips only";
 }

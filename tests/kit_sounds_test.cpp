@@ -132,6 +132,7 @@ TEST_F(KitSoundsTest, WhatDoesNotFitOrIsNoSoundIsRefused) {
     ASSERT_EQ(TWLinit(1, 1), 0);
     TWLsetfrequency(22050);  // 65,536 samples last 2.97 s
     ASSERT_TRUE(sox("-n -r 44100 -c 1 -b 16 LONG.WAV synth 3.1 sine 500"));
+    ASSERT_TRUE(sox("-n -r 44100 -c 2 LONG.OGG synth 3.1 sine 500"));
     ASSERT_TRUE(sox("-n -r 44100 -c 1 -b 16 FITS.WAV synth 2.9 sine 500"));
     ASSERT_TRUE(sox("-n -r 22050 -c 1 -e ima-adpcm ADPCM.WAV synth 0.2 sine 500"));
     ASSERT_EQ(twl::write_file("TEXT.WAV", "RIFF....WAVEjunk"), Status::ok);
@@ -141,7 +142,8 @@ TEST_F(KitSoundsTest, WhatDoesNotFitOrIsNoSoundIsRefused) {
         const char* name;
         Status result;
     };
-    for (const Case& c : {Case{1, "LONG.WAV", Status::too_large}, Case{1, "ADPCM.WAV", Status::unsupported},
+    for (const Case& c : {Case{1, "LONG.WAV", Status::too_large}, Case{1, "LONG.OGG", Status::too_large},
+                          Case{1, "ADPCM.WAV", Status::unsupported},
                           Case{1, "TEXT.WAV", Status::bad_format}, Case{1, "NONE.WAV", Status::not_found},
                           Case{0, "FITS.WAV", Status::no_room}, Case{2, "FITS.WAV", Status::no_room}}) {
         SCOPED_TRACE(c.name);

@@ -130,6 +130,11 @@ TEST_F(ViewTest, ObjectsAreFoundThroughThePublishedFields) {
     const host::ViewVoice& v = o.voices[2];
     EXPECT_EQ(std::tie(v.number, v.slot, v.position, v.end, v.loop, v.volume), std::make_tuple(3, 2, 512, 4095, true, 20));
     EXPECT_EQ(o.blender_map, mem().at(st().bmap_seg, 0));
+    EXPECT_TRUE(o.keys_held.empty());
+    st().key_state[0x1E] = st().key_state[0x2A] = 1;
+    EXPECT_TRUE(host::read_objects(view).keys_held.empty());  // no handler, no keys
+    st().keyboard_installed = 1;
+    EXPECT_EQ(host::read_objects(view).keys_held, (std::vector<int>{0x1E, 0x2A}));
     // After the program, nothing is published.
     pc::Machine other;
     const pc::MachineView other_view(other);

@@ -536,6 +536,20 @@ TEST_F(SoundTest, MixingThroughTheTableWithClamping) {
     }
 }
 
+// The handler's mixing gives the table's sums for every sample at every
+// volume, over accumulators already holding sums of either sign.
+TEST_F(SoundTest, HandlerMixingMatchesTheTableAtEveryVolume) {
+    uint8_t samples[256];
+    for (int i = 0; i < 256; ++i) samples[i] = uint8_t(i * 151 + 7);  // every value once
+    for (int v = 0; v < 32; ++v) {
+        int16_t table[256], mixed[256];
+        for (int i = 0; i < 256; ++i) table[i] = mixed[i] = int16_t((i * 37) % 7000 - 3500);
+        twl::mix_voice(table, samples, st().volume_columns[v]);
+        twl::mix_at_volume(mixed, samples, st().volume_columns[v], v);
+        ASSERT_TRUE(std::equal(table, table + 256, mixed)) << "volume " << v;
+    }
+}
+
 TEST_F(SoundTest, HandlerPutsTheMappingBack) {
     ASSERT_EQ(TWLinit(3, 2), 0);
     ASSERT_EQ(TWLinstallsound(8, 0x220, 7, 1), 0);

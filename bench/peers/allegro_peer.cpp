@@ -61,11 +61,12 @@ struct Allegro {
 
 std::vector<Routine> allegro_routines(const Inputs& in) {
     static Allegro a(in);
-    static std::string pcx = in.pcx_path, bmp = in.bmp_path;
+    static std::string pcx = in.pcx_path, bmp = in.bmp_path, sheet = in.sheet_path;
     static std::string text = in.text;
     return {
         {"load PCX 320x200", "load_pcx", [] { destroy_bitmap(load_pcx(pcx.c_str(), a.pal)); }},
         {"load BMP 320x200", "load_bmp", [] { destroy_bitmap(load_bmp(bmp.c_str(), a.pal)); }},
+        {"load BMP 64x32 sprite sheet", "load_bmp", [] { destroy_bitmap(load_bmp(sheet.c_str(), a.pal)); }},
         {"gtri (10,10)-(300,40)-(150,190)", "triangle3d_f GCOL",
          [] { triangle3d_f(a.layer, POLYTYPE_GCOL, nullptr, &a.v[0], &a.v[1], &a.v[2]); }},
         {"rput 21x21, angle 32, zoom 80", "pivot_scaled_sprite",
@@ -87,15 +88,17 @@ std::vector<Routine> allegro_routines(const Inputs& in) {
              textout_ex(a.layer, font, text.c_str(), 8, 4, 15, -1);
              blit(a.layer, a.screen_copy, 0, 0, 0, 0, 320, 200);
          }},
-        // The table builders search the palette themselves, or look colours
-        // up in a colour cube built from it first (rgb_map), its time counted.
+        // The table builders search the palette for the nearest colours
+        // themselves; with a colour cube built from it first (rgb_map, its
+        // time counted) they look colours up there instead, which gives
+        // other, approximate maps: other work, in rows of its own.
         {"blend map: translucent 50% from a palette", "create_trans_table",
          [] { create_trans_table(&a.built, a.given, 128, 128, 128, nullptr); }},
-        {"blend map: translucent 50% from a palette", "create_rgb_table + create_trans_table",
-         [] { a.through_cube([] { create_trans_table(&a.built, a.given, 128, 128, 128, nullptr); }); }},
         {"blend map: light levels to black from a palette", "create_light_table",
          [] { create_light_table(&a.built, a.given, 0, 0, 0, nullptr); }},
-        {"blend map: light levels to black from a palette", "create_rgb_table + create_light_table",
+        {"blend map: translucent 50% through a colour cube", "create_rgb_table + create_trans_table",
+         [] { a.through_cube([] { create_trans_table(&a.built, a.given, 128, 128, 128, nullptr); }); }},
+        {"blend map: light levels through a colour cube", "create_rgb_table + create_light_table",
          [] { a.through_cube([] { create_light_table(&a.built, a.given, 0, 0, 0, nullptr); }); }},
     };
 }

@@ -31,8 +31,11 @@ function twlDownload(path, name) {
 window.twlFrames = [];
 // A test run (?test=...): key events at given frames, then the screen as a
 // PNG data URL in the page once the last frame asked for has been shown;
-// "unlock" tells the page that the pointer lock went, as the browser does.
-// "450 down ArrowDown; 455 up ArrowDown; 520 shot"
+// "unlock" tells the page that the pointer lock went, as the browser does;
+// "forget" deletes what drive C: kept, as "Reset drive C:" does, but without
+// starting again.
+// "450 down ArrowDown; 455 up ArrowDown; 520 shot"; "460 repeat ArrowDown" is
+// a keydown the browser marks as its own repeat of a held key.
 let twlPlan = [];
 function twlFrame() {
   window.twlFrames.push(performance.now());
@@ -48,10 +51,13 @@ function twlFrame() {
       stats.id = 'stats';
       stats.textContent = JSON.stringify(twlFrameStats());
       document.body.appendChild(stats);
+    } else if (step.what === 'forget') {
+      twlDriveForget(() => {});
     } else if (step.what === 'unlock') {
       document.dispatchEvent(new Event('pointerlockchange'));
     } else {
-      document.dispatchEvent(new KeyboardEvent(step.what === 'down' ? 'keydown' : 'keyup', { code: step.code }));
+      const type = step.what === 'up' ? 'keyup' : 'keydown';
+      document.dispatchEvent(new KeyboardEvent(type, { code: step.code, repeat: step.what === 'repeat' }));
     }
   }
 }
@@ -193,13 +199,21 @@ function twlDriveSave() {
 // Forgets what the program wrote on drive C: and starts the page again.
 function twlDriveReset(ev) {
   ev.preventDefault();
-  if (!confirm('Forget every file the program wrote on drive C: and start again?')) return;
+  if (confirm('Forget every file the program wrote on drive C: and start again?')) twlDriveForget(() => location.reload());
+}
+
+// Deletes the drive's database (nothing is saved any more), then `done`.
+function twlDriveForget(done) {
   twlDrive.off = true;
   const idb = Module.FS.filesystems.IDBFS;
   if (idb.dbs[twlDrive.path]) idb.dbs[twlDrive.path].close();
   delete idb.dbs[twlDrive.path];
+  twlDriveWait(true);
   const request = indexedDB.deleteDatabase(twlDrive.path);
-  request.onsuccess = request.onerror = request.onblocked = () => location.reload();
+  request.onsuccess = request.onerror = request.onblocked = () => {
+    twlDriveWait(false);
+    done();
+  };
 }
 
 function twlListFiles(ev) {

@@ -51,6 +51,13 @@ EM_BOOL on_lock(int, const EmscriptenPointerlockChangeEvent* e, void* self) {
     return EM_TRUE;
 }
 
+// The page lost the keyboard: the keys it held are let go, or the keyboard
+// would repeat them until they were pressed again.
+EM_BOOL on_blur(int, const EmscriptenFocusEvent*, void* self) {
+    static_cast<WebFrontEnd*>(self)->release_keys();
+    return EM_FALSE;
+}
+
 constexpr const char* kScreen = "#screen";
 
 // Hooks the page's events to `self`, or with nullptr takes them off again.
@@ -58,6 +65,7 @@ void hook_page(WebFrontEnd* self) {
     const bool on = self != nullptr;
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, self, EM_TRUE, on ? on_key : nullptr);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, self, EM_TRUE, on ? on_key : nullptr);
+    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_TRUE, on ? on_blur : nullptr);
     emscripten_set_mousedown_callback(kScreen, self, EM_TRUE, on ? on_mouse : nullptr);
     emscripten_set_mouseup_callback(kScreen, self, EM_TRUE, on ? on_mouse : nullptr);
     emscripten_set_mousemove_callback(kScreen, self, EM_TRUE, on ? on_mouse : nullptr);
@@ -141,7 +149,16 @@ void WebFrontEnd::key_event(const std::string& code, bool down) {
         }
     }
     if (view_key(code, down)) return;
-    if (std::optional<Key> key = key_for_code(code)) keys_.push_back({*key, down});
+    std::optional<Key> key = key_for_code(code);
+    if (!key) return;
+    keys_.push_back({*key, down});
+    if (down) held_.push_back(*key);
+    else held_.erase(std::remove(held_.begin(), held_.end(), *key), held_.end());
+}
+
+void WebFrontEnd::release_keys() {
+    for (const Key& key : held_) keys_.push_back({key, false});
+    held_.clear();
 }
 
 void WebFrontEnd::show(const uint32_t* rgb, int width, int height) {

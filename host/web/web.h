@@ -41,6 +41,8 @@ public:
 
     // Called by the page's key handlers: a key went down or up.
     void key_event(const std::string& code, bool down);
+    // The page lost the focus: every key it holds goes up.
+    void release_keys();
     // Called by the page's mouse handlers: the motion, and where on the
     // canvas (in its CSS pixels) the pointer is.
     void mouse_event(int type, int dx, int dy, int button, int x, int y);
@@ -64,6 +66,7 @@ private:
     };
 
     std::deque<KeyEvent> keys_;
+    std::vector<Key> held_;       // keys down and not yet up
     std::deque<MouseEvent> mouse_;
     bool locked_ = false;
     bool release_mouse_ = false;  // the lock went: let go of the buttons

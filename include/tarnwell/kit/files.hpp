@@ -3,7 +3,7 @@
 // name reaches outside its drive's folder, whatever ".." or links it holds.
 //
 //   std::vector<uint8_t> save;
-//   if (twl::read_file("SCORE.DAT", save) == twl::Status::not_found) save = {0, 0};
+//   if (twl::read_file("SCORE.DAT", save) != twl::Status::ok || save.empty()) save = {0};
 //   save[0]++;
 //   twl::write_file("SCORE.DAT", save);   // the old file stays if this fails
 //
@@ -26,8 +26,8 @@
 
 namespace twl {
 
-// The whole file into `out` (replacing what it held). On failure `out` is
-// empty.
+// The whole file into `out` (replacing what it held), up to 256 MiB
+// (Status::too_large past that). On failure `out` is empty.
 Status read_file(std::string_view name, std::vector<uint8_t>& out);
 // Writes `data` as the file `name`, replacing it safely: the bytes go to a
 // new file beside it, which takes the name only once it is whole, so a
@@ -45,7 +45,8 @@ Status remove_file(std::string_view name);
 // Renames or moves a file within its drive; Status::denied when `to` exists.
 Status rename_file(std::string_view from, std::string_view to);
 
-// A file read and written piece by piece. Closed when destroyed; movable.
+// A file read and written piece by piece. Closed when destroyed, which
+// must be while its program runs (a File is no static); movable.
 class File {
 public:
     enum class Mode : uint8_t {

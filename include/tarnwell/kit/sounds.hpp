@@ -35,7 +35,8 @@ double playback_rate();
 Status load_sound(int slot, std::string_view name);
 
 // The sound file as 8-bit unsigned mono samples at `rate` Hz (4,000 to
-// 48,000), with no limit of length; touches no slot.
+// 48,000), up to 16,777,216 samples (Status::too_large past that); touches
+// no slot.
 Status convert_sound(std::string_view name, double rate, std::vector<uint8_t>& out);
 
 }  // namespace twl
