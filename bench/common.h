@@ -28,7 +28,7 @@ struct BoundMachine : twl_testing::Session {
 // folder (`dir`), removed with it.
 struct DiskMachine : twl_testing::DriveSession {
     std::string dir = drive.path.string();
-    DiskMachine() { TWLinit(4, 0); }
+    explicit DiskMachine(int16_t sound_slots = 0) { TWLinit(4, sound_slots); }
 };
 
 // Source and destination apart by a distance that is not a power of two, as

@@ -20,7 +20,15 @@ struct Inputs {
     std::string sheet_path;             // a 64 x 32 sheet of sprites, an 8-bit BMP
     std::string chime_path;             // a WAV of 16-bit stereo samples at 44,100 Hz, 0.6 s
     const char* text = "Score 0012345  Lives 3";
+    std::vector<uint8_t> sound;         // 32 voices' 256 unsigned 8-bit samples, one after another
 };
+
+// The voice counts of the mixing rows, and voice v's volume out of 31.
+inline constexpr int kMixVoices[] = {1, 2, 4, 8, 16, 32};
+inline int voice_volume(int v) { return v % 32; }
+inline std::string mix_workload(int voices) {
+    return "mix " + std::to_string(voices) + (voices == 1 ? " voice" : " voices") + " of 256 samples";
+}
 
 // A sprite of the picture's top-left w x h pixels, row by row.
 inline std::vector<uint8_t> sprite_pixels(const Inputs& in, int w, int h) {
@@ -57,6 +65,16 @@ inline const std::vector<std::string>& routines() {
         "load WAV 16-bit stereo 44.1 kHz as 8-bit mono 11,025 Hz",
         "blend map: translucent 50% from a palette",
         "blend map: light levels to black from a palette",
+        // Other work: colours looked up in a 32 x 32 x 32 cube built from the
+        // palette, a quarter of the entries not the nearest colour.
+        "blend map: translucent 50% through a colour cube",
+        "blend map: light levels through a colour cube",
+        "mix 1 voice of 256 samples",
+        "mix 2 voices of 256 samples",
+        "mix 4 voices of 256 samples",
+        "mix 8 voices of 256 samples",
+        "mix 16 voices of 256 samples",
+        "mix 32 voices of 256 samples",
     };
     return names;
 }

@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -23,6 +24,7 @@
 #include "core/resolver.h"
 #include "core/state.h"
 #include "peer.h"
+#include "sound/mixer.h"
 #include "tools/assets.h"
 
 namespace {
@@ -38,8 +40,18 @@ struct Tarnwell : bench::DiskMachine {
     std::vector<uint8_t> converted;
     peers::Inputs in;
 
-    Tarnwell() {
+    Tarnwell() : DiskMachine(1) {
         TWLinitbmap();
+        // Every voice plays its own 256 samples from one sound slot, looped.
+        in.sound.resize(32 * 256);
+        for (size_t i = 0; i < in.sound.size(); ++i) in.sound[i] = uint8_t(128 + 100 * std::sin(double(i) * 0.05 + double(i / 256)));
+        TWLinstallsound(32, 0x220, 7, 1);
+        {
+            FILE* f = std::fopen((dir + "/VOICES.RAW").c_str(), "wb");
+            std::fwrite(in.sound.data(), 1, in.sound.size(), f);
+            std::fclose(f);
+        }
+        TWLloadrawsound(1, "VOICES.RAW", 0, 0, uint16_t(in.sound.size()));
         // About half the pixels 0, in runs of varying length, as a drawn
         // picture has; the colours of the image benchmark.
         uint8_t* l1 = twl::resolve_layer(1);
@@ -79,7 +91,7 @@ struct Tarnwell : bench::DiskMachine {
     }
 
     std::vector<peers::Routine> routines() {
-        return {
+        std::vector<peers::Routine> list = {
             {"load PCX 320x200", "TWLloadimage", [this] { TWLloadimage(2, "PIC.PCX", palette.data()); }},
             {"load BMP 320x200", "TWLloadimage", [this] { TWLloadimage(2, "PIC.BMP", palette.data()); }},
             {"gtri (10,10)-(300,40)-(150,190)", "TWLgtri", [] { TWLgtri(2, 10, 10, 1, 300, 40, 100, 150, 190, 200); }},
@@ -129,6 +141,25 @@ struct Tarnwell : bench::DiskMachine {
             {"blend map: light levels to black from a palette", "twl::light_map",
              [this] { twl::light_map(kit_palette, 0, 0, 0, *built); }},
         };
+        // One sound interrupt with n busy voices, voice v at 256 * (v - 1)
+        // of the slot: the hand-over, the mapping and every voice mixed.
+        for (int n : peers::kMixVoices)
+            list.push_back({peers::mix_workload(n), "sound interrupt", [this, n] {
+                                if (busy != n) play(n);
+                                twl::sound_interrupt();
+                            }});
+        return list;
+    }
+
+    int busy = -1;
+    void play(int n) {
+        for (int16_t v = 1; v <= 32; ++v) TWLstopvoice(v);
+        for (int16_t v = 1; v <= n; ++v) {
+            TWLsetvoicevol(v, int16_t(peers::voice_volume(v)));
+            TWLplaysound(1, v, 1);
+            twl::state().voices[v].position = uint16_t(256 * (v - 1));
+        }
+        busy = n;
     }
 };
 
@@ -168,13 +199,8 @@ int main(int argc, char** argv) {
     static Tarnwell twl;
     const peers::Inputs& in = twl.in;
     std::map<std::string, std::vector<std::pair<std::string, peers::Routine>>> by_workload;
-    // A library with two ways of one workload shows the second under its own name.
     auto add = [&](const std::string& library, std::vector<peers::Routine> routines) {
-        for (peers::Routine& r : routines) {
-            auto& runs = by_workload[r.workload];
-            const bool again = std::any_of(runs.begin(), runs.end(), [&](const auto& run) { return run.first == library; });
-            runs.push_back({again ? library + ", " + r.how : library, std::move(r)});
-        }
+        for (peers::Routine& r : routines) by_workload[r.workload].push_back({library, std::move(r)});
     };
     add("Tarnwell", twl.routines());
     add("Allegro 4", peers::allegro_routines(in));
@@ -203,10 +229,11 @@ int main(int argc, char** argv) {
             if (it == collect.seconds.end()) continue;
             const double t = it->second / unit;
             if (library == "Tarnwell") ours = t;
-            else if (best == 0 || t < best) best = t, best_how = r.how + " (" + library.substr(0, library.find(", ")) + ")";
+            else if (best == 0 || t < best) best = t, best_how = r.how + " (" + library + ")";
         }
-        if (ours == 0) continue;
-        if (best == 0) std::printf("| %s | %.3g | none | |\n", w.c_str(), ours);
+        if (ours == 0 && best == 0) continue;
+        if (ours == 0) std::printf("| %s | none | %.3g %s | |\n", w.c_str(), best, best_how.c_str());
+        else if (best == 0) std::printf("| %s | %.3g | none | |\n", w.c_str(), ours);
         else std::printf("| %s | %.3g | %.3g %s | %.2f |\n", w.c_str(), ours, best, best_how.c_str(), ours / best);
     }
     return 0;

@@ -15,6 +15,8 @@ struct Sdl {
     SDL_Palette* palette;
     SDL_Surface *layer, *s21, *s21_keyed, *s8_keyed;
     SDL_Rect at{100, 50, 21, 21}, stretched{100, 50, 52, 52};
+    std::vector<uint8_t> sound;
+    uint8_t mixed[256];
 
     SDL_Surface* surface_of(const std::vector<uint8_t>& pixels, int w, int h) {
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 8, SDL_PIXELFORMAT_INDEX8);
@@ -35,6 +37,7 @@ struct Sdl {
         s21 = surface_of(sprite_pixels(in, 21, 21), 21, 21);
         s21_keyed = surface_of(sprite_pixels(in, 21, 21), 21, 21);
         SDL_SetColorKey(s21_keyed, SDL_TRUE, 0);
+        sound = in.sound;
         s8_keyed = surface_of(sprite_pixels(in, 8, 8), 8, 8);
         SDL_SetColorKey(s8_keyed, SDL_TRUE, 0);
     }
@@ -47,7 +50,7 @@ std::vector<Routine> sdl_routines(const Inputs& in) {
     static std::string bmp = in.bmp_path, sheet = in.sheet_path, chime = in.chime_path;
     // SDL stretches 8-bit surfaces only without a colour key (SDL_BlitScaled
     // refuses the combination), so it has no transparent stretch here.
-    return {
+    std::vector<Routine> list = {
         {"load BMP 320x200", "SDL_LoadBMP", [] { SDL_FreeSurface(SDL_LoadBMP(bmp.c_str())); }},
         {"load BMP 64x32 sprite sheet", "SDL_LoadBMP", [] { SDL_FreeSurface(SDL_LoadBMP(sheet.c_str())); }},
         // SDL's own converter: the format, channels and rate in one audio CVT.
@@ -77,6 +80,15 @@ std::vector<Routine> sdl_routines(const Inputs& in) {
          }},
         {"sput 21->52 opaque", "SDL_SoftStretch", [] { SDL_SoftStretch(s.s21, nullptr, s.layer, &s.stretched); }},
     };
+    // Silence, then each voice's 256 samples added at its volume (0..128).
+    for (int n : kMixVoices)
+        list.push_back({mix_workload(n), "SDL_MixAudioFormat per voice", [n] {
+                            std::memset(s.mixed, 0x80, sizeof s.mixed);
+                            for (int v = 1; v <= n; ++v)
+                                SDL_MixAudioFormat(s.mixed, s.sound.data() + 256 * (v - 1), AUDIO_U8, 256,
+                                                   voice_volume(v) * SDL_MIX_MAXVOLUME / 31);
+                        }});
+    return list;
 }
 
 }  // namespace peers

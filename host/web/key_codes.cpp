@@ -17,7 +17,7 @@ constexpr CodeName kNames[] = {
     {"Tab", "Tab"}, {"BracketLeft", "LeftBracket"}, {"BracketRight", "RightBracket"},
     {"Enter", "Enter"}, {"ControlLeft", "LCtrl"}, {"Semicolon", "Semicolon"}, {"Quote", "Quote"},
     {"Backquote", "Backquote"}, {"ShiftLeft", "LShift"}, {"Backslash", "Backslash"},
-    {"IntlBackslash", "Backslash"}, {"Comma", "Comma"}, {"Period", "Period"}, {"Slash", "Slash"},
+    {"IntlBackslash", "0x56"}, {"Comma", "Comma"}, {"Period", "Period"}, {"Slash", "Slash"},
     {"ShiftRight", "RShift"}, {"NumpadMultiply", "KpMultiply"}, {"AltLeft", "LAlt"},
     {"Space", "Space"}, {"CapsLock", "CapsLock"}, {"NumLock", "NumLock"},
     {"ScrollLock", "ScrollLock"}, {"NumpadSubtract", "KpMinus"}, {"NumpadAdd", "KpPlus"},
