@@ -21,6 +21,9 @@
 
 # Run as a script (cmake -P) at build time: copies folder TWL_COPY_FROM into
 # TWL_COPY_TO, unchanged files left alone; nothing when they are one folder.
+# Programs built side by side copy into one `data` folder, and two copies of
+# one file at once fail, so with TWL_COPY_LOCK (a file of the build folder)
+# the copies of a build take turns.
 if(CMAKE_SCRIPT_MODE_FILE AND DEFINED TWL_COPY_FROM)
   if(NOT IS_DIRECTORY "${TWL_COPY_FROM}")
     message(FATAL_ERROR "tarnwell_game_data: the data folder ${TWL_COPY_FROM} does not exist")
@@ -28,6 +31,9 @@ if(CMAKE_SCRIPT_MODE_FILE AND DEFINED TWL_COPY_FROM)
   get_filename_component(from "${TWL_COPY_FROM}" REALPATH)
   get_filename_component(to "${TWL_COPY_TO}" REALPATH)
   if(NOT from STREQUAL to)
+    if(DEFINED TWL_COPY_LOCK)
+      file(LOCK "${TWL_COPY_LOCK}" GUARD PROCESS)
+    endif()
     file(MAKE_DIRECTORY "${to}")
     file(COPY "${from}/" DESTINATION "${to}")
   endif()
@@ -52,6 +58,7 @@ function(tarnwell_game_data target folder)
   get_filename_component(folder "${folder}" ABSOLUTE)
   add_custom_target(${target}_game_data
     COMMAND ${CMAKE_COMMAND} -DTWL_COPY_FROM=${folder} -DTWL_COPY_TO=$<TARGET_FILE_DIR:${target}>/data
+            -DTWL_COPY_LOCK=${CMAKE_BINARY_DIR}/CMakeFiles/tarnwell_game_data.lock
             -P ${CMAKE_CURRENT_FUNCTION_LIST_FILE}
     COMMENT "Copying the data files of ${target}" VERBATIM)
   add_dependencies(${target} ${target}_game_data)

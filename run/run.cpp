@@ -82,6 +82,13 @@ struct Run {
         }
     }
 
+    // A headless run that asks to keep nothing: its last text screen is shown.
+    bool unwatched() const {
+        const Options& o = options;
+        return o.script.empty() && o.hashes_file.empty() && o.record_gif.empty() && o.capture_last.empty() &&
+               o.audio_file.empty();
+    }
+
     int headless() const {
         const Options& o = options;
         std::unique_ptr<pc::Machine> built = build_machine();
@@ -97,7 +104,8 @@ struct Run {
                                                           .record_every = o.record_every,
                                                           .hash = o.hashes_file.empty() ? host::FrameHash::none
                                                                   : o.hashes_fast       ? host::FrameHash::word
-                                                                                        : host::FrameHash::fnv1a});
+                                                                                        : host::FrameHash::fnv1a,
+                                                          .keep_last = !o.capture_last.empty() || unwatched()});
         } catch (const host::ScriptError& e) {
             fail(e.what());
             return 2;
@@ -126,9 +134,7 @@ struct Run {
             status = 1;
         }
         std::printf("frames %" PRIu64 "\n", screen->frame_count());
-        if (o.script.empty() && o.hashes_file.empty() && o.record_gif.empty() && o.capture_last.empty() &&
-            o.audio_file.empty())
-            show_unwatched(*screen);
+        if (unwatched()) show_unwatched(*screen);
         return result != 0 ? result : status;
     }
 
