@@ -53,7 +53,12 @@ struct Tee : pc::FrontEnd {
         const host::QueueFigures f = window.sound().figures();
         if (f.pulled && (pulls.empty() || pulls.back().pulled != f.pulled)) pulls.push_back({f.pulled, f.pulled_at});
     }
+    std::vector<double> handed_ms;  // host time between two blocks reaching the front end
+    Steady::time_point last_block{};
     void audio(const pc::AudioBlock& b) override {
+        const auto now = Steady::now();
+        if (last_block != Steady::time_point{}) handed_ms.push_back(std::chrono::duration<double, std::milli>(now - last_block).count());
+        last_block = now;
         for (size_t i = 0; i < b.count; ++i) played.push_back(b.samples[i]), played_at.push_back(b.time + b.period * int64_t(i));
         window.audio(b);
     }
@@ -102,7 +107,7 @@ void stretches(const char* what, size_t n, double rate, F silent) {
 void percentiles(const char* what, std::vector<double> v) {
     std::sort(v.begin(), v.end());
     auto at = [&](double p) { return v[size_t(p * double(v.size() - 1))]; };
-    std::printf("%s (ms): min %.1f  median %.1f  90%% %.1f  max %.1f  (%zu)\n", what, v.front(), at(0.5), at(0.9), v.back(),
+    std::printf("%s (ms): min %.1f  median %.1f  90%% %.1f  99%% %.1f  max %.1f  (%zu)\n", what, v.front(), at(0.5), at(0.9), at(0.99), v.back(),
                 v.size());
 }
 
@@ -162,8 +167,17 @@ int main(int argc, char** argv) {
         TWLwait(28);
         rate = window.sound().rate();
         const host::QueueFigures f = window.sound().figures();
-        std::printf("device %d Hz; queue: %u underruns, %.1f ms of gaps, target %.1f ms now, speed %.4f\n", rate, f.underruns,
-                    double(f.gap_frames) * 1000.0 / rate, f.target * 1000.0 / rate, f.speed);
+        std::printf("device %d Hz (measured %.0f); queue: %u underruns, %.1f ms of gaps, target %.1f ms now, speed %.4f\n", rate,
+                    f.device_rate, f.underruns, double(f.gap_frames) * 1000.0 / rate, f.target * 1000.0 / rate, f.speed);
+        if (!tee.handed_ms.empty()) {
+            percentiles("host time between two blocks of the card", tee.handed_ms);
+            std::vector<double> longest = tee.handed_ms;
+            std::sort(longest.rbegin(), longest.rend());
+            longest.resize(std::min<size_t>(longest.size(), 8));
+            std::printf("the longest:");
+            for (double ms : longest) std::printf(" %.1f", ms);
+            std::printf(" ms\n");
+        }
         if (tee.pulls.size() > 1) {
             const auto& a = tee.pulls.front();
             const auto& b = tee.pulls.back();

@@ -8,13 +8,9 @@ namespace host {
 
 namespace {
 // Steering: an error of 10 ms is corrected at 0.5 % (nobody hears that as
-// pitch), never faster; a lasting error teaches the drift term, which holds a
-// device clock up to 10 % off its nominal rate (SDL's disk driver, which
-// sleeps between buffers, runs some per cent slow).
+// pitch), never faster. (The device's own clock is measured by the playout.)
 constexpr double kErrorSeconds = 2.0;
 constexpr double kMostSteer = 0.005;
-constexpr double kDriftSeconds = 10.0;
-constexpr double kMostDrift = 0.1;
 constexpr double kFillSeconds = 0.2;  // smoothing of the measured fill
 }  // namespace
 
@@ -50,8 +46,7 @@ void JitterQueue::steer(size_t count) {
     const double dt = double(count) / rate_;
     fill_ += (double(size_) - fill_) * std::min(1.0, dt / kFillSeconds);
     const double error = (fill_ - target_) / rate_ / kErrorSeconds;
-    drift_ = std::clamp(drift_ + error * dt / kDriftSeconds, -kMostDrift, kMostDrift);
-    speed_ = 1.0 + std::clamp(error, -kMostSteer, kMostSteer) + drift_;
+    speed_ = 1.0 + std::clamp(error, -kMostSteer, kMostSteer);
     target_ = std::max(double(s_.floor), target_ - s_.shrink_per_second * dt);
 }
 

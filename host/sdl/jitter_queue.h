@@ -26,6 +26,7 @@ struct QueueFigures {
     double speed = 1;
     uint64_t pulled = 0;      // frames the device took so far
     std::chrono::steady_clock::time_point pulled_at{};  // when it last took some (the window's device)
+    double device_rate = 0;   // frames it takes a second, measured (the window's device)
 };
 
 class JitterQueue {
@@ -72,7 +73,6 @@ private:
     uint32_t fade_left_ = 0;
     float decay_;              // per frame while dry: about 1 ms to silence
     double fill_ = 0;          // the fill before each pull, smoothed
-    double drift_ = 0;         // the device's clock against the producer's, learnt
     double speed_ = 1;
     unsigned underruns_ = 0;
     uint64_t gap_frames_ = 0;
