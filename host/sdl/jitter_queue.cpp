@@ -32,6 +32,12 @@ void JitterQueue::push(const float* frames, size_t count) {
     size_ += count;
 }
 
+void JitterQueue::end_of_stream() {
+    ended_ = true;
+    // Already dry: what follows is the card's silence, not more of the stall.
+    if (!playing_) stalled_ = false, dry_ = 0;
+}
+
 // The oldest frames go, and what follows is crossfaded in from what was
 // playing.
 void JitterQueue::drop(size_t count) {

@@ -44,7 +44,7 @@ public:
     void push(const float* frames, size_t count);
     // The stream stopped (the card paused or was removed): running dry after
     // what is queued is the end of the sound, not a stall.
-    void end_of_stream() { ended_ = true; }
+    void end_of_stream();
     // The device: `count` interleaved stereo frames into `out`.
     void pull(float* out, size_t count);
 
