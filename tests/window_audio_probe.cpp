@@ -51,8 +51,10 @@ struct Tee : pc::FrontEnd {
         const auto now = Steady::now();
         machine_to_steady = std::max(machine_to_steady, now.time_since_epoch() - m.clock().now());
         const host::QueueFigures f = window.sound().figures();
+        if (f.pulled) queued_ms.push_back(f.queued * 1000.0 / window.sound().rate());
         if (f.pulled && (pulls.empty() || pulls.back().pulled != f.pulled)) pulls.push_back({f.pulled, f.pulled_at});
     }
+    std::vector<double> queued_ms;  // the queue's fill at each pump
     std::vector<double> handed_ms;  // host time between two blocks reaching the front end
     Steady::time_point last_block{};
     void audio(const pc::AudioBlock& b) override {
@@ -178,6 +180,7 @@ int main(int argc, char** argv) {
             for (double ms : longest) std::printf(" %.1f", ms);
             std::printf(" ms\n");
         }
+        if (!tee.queued_ms.empty()) percentiles("the queue's fill", tee.queued_ms);
         if (tee.pulls.size() > 1) {
             const auto& a = tee.pulls.front();
             const auto& b = tee.pulls.back();

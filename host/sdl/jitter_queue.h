@@ -24,6 +24,7 @@ struct QueueFigures {
     uint64_t gap_frames = 0;  // frames of those gaps
     uint32_t target = 0;      // the fill it holds now, frames
     double speed = 1;
+    uint32_t queued = 0;      // frames in it now
     uint64_t pulled = 0;      // frames the device took so far
     std::chrono::steady_clock::time_point pulled_at{};  // when it last took some (the window's device)
     double device_rate = 0;   // frames it takes a second, measured (the window's device)
@@ -53,7 +54,7 @@ public:
     uint32_t queued() const { return uint32_t(size_); }
     uint32_t target() const { return uint32_t(target_); }
     bool playing() const { return playing_; }
-    QueueFigures figures() const { return {underruns_, gap_frames_, target(), speed_, pulled_, {}}; }
+    QueueFigures figures() const { return {underruns_, gap_frames_, target(), speed_, queued(), pulled_, {}}; }
 
 private:
     void steer(size_t count);
