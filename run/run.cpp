@@ -28,10 +28,20 @@ namespace twl_run {
 
 namespace {
 
+// The program's file, for its name in messages and the folders its data is
+// looked for in. In the browser build /proc/self/exe is node itself (or
+// nothing on a page), so there it is argv[0]: the script node runs, its
+// ".js" left off, or the program's name that the page gives.
 std::string program_path(const char* argv0) {
+#ifdef __EMSCRIPTEN__
+    std::filesystem::path script(argv0 ? argv0 : "");
+    if (script.extension() == ".js") script.replace_extension();
+    return script.string();
+#else
     std::error_code ec;
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
     return ec ? std::string(argv0 ? argv0 : "") : self.string();
+#endif
 }
 
 struct Run {
