@@ -38,6 +38,7 @@ struct Tee : pc::FrontEnd {
     host::SdlFrontEnd& window;
     std::vector<uint8_t> played;
     std::vector<pc::Nanos> played_at;  // machine time of each byte
+    std::vector<Steady::time_point> handed_at;  // when it reached the front end
     struct Pull {
         uint64_t pulled;
         Steady::time_point at;
@@ -61,7 +62,10 @@ struct Tee : pc::FrontEnd {
         const auto now = Steady::now();
         if (last_block != Steady::time_point{}) handed_ms.push_back(std::chrono::duration<double, std::milli>(now - last_block).count());
         last_block = now;
-        for (size_t i = 0; i < b.count; ++i) played.push_back(b.samples[i]), played_at.push_back(b.time + b.period * int64_t(i));
+        for (size_t i = 0; i < b.count; ++i) {
+            played.push_back(b.samples[i]), played_at.push_back(b.time + b.period * int64_t(i));
+            handed_at.push_back(now);
+        }
         window.audio(b);
     }
     // The machine time at which the device took frame `f`, as a device
@@ -135,7 +139,7 @@ int main(int argc, char** argv) {
     dir.write("BLIP.RAW", blip);
 
     int rate = 0;
-    std::vector<double> handover, window_part;
+    std::vector<double> handover, window_part, chunk_part;
     std::vector<pc::Nanos> asked;
     {
         host::SdlFrontEnd window({.title = "window audio probe"});
@@ -217,11 +221,14 @@ int main(int argc, char** argv) {
                 const double card_ms = double(tee.played_at[c].count()) / 1e6, heard = tee.heard_ms(d, rate);
                 handover.push_back(card_ms - double(t.count()) / 1e6);
                 window_part.push_back(heard - card_ms);
+                const double handed = double((tee.handed_at[c].time_since_epoch() - tee.machine_to_steady).count()) / 1e6;
+                chunk_part.push_back(handed - card_ms);
                 d += size_t(rate) / 10;  // past this blip
                 while (c < tee.played.size() && tee.played[c] != 0x80) ++c;
             }
             percentiles("TWLplaysound to the card's first sample (hand-over)", handover);
             percentiles("the card's first sample to the device (window)", window_part);
+            percentiles("  of it, the card's sample to the front end", chunk_part);
             std::vector<double> total(handover.size());
             for (size_t i = 0; i < total.size(); ++i) total[i] = handover[i] + window_part[i];
             percentiles("TWLplaysound to the device", total);

@@ -64,8 +64,10 @@ void JitterQueue::pull(float* out, size_t count) {
     for (size_t i = 0; i < count; ++i) {
         if (!playing_ && size_ >= size_t(target_) && size_ > 0) {
             playing_ = true;
-            // What it ran dry for, and the floor's margin again.
-            if (stalled_) target_ = std::min(double(s_.ceiling), target_ + double(dry_ + s_.floor));
+            // What it ran dry for, and the floor's margin again; a gap
+            // shorter than a fade barely showed, and grows it by a fade.
+            const uint64_t margin = dry_ < s_.fade ? s_.fade : s_.floor;
+            if (stalled_) target_ = std::min(double(s_.ceiling), target_ + double(dry_ + margin));
             stalled_ = false;
             dry_ = 0;
             from_[0] = last_[0], from_[1] = last_[1];
