@@ -1,6 +1,7 @@
 // A headless run of a fixed walk through the demonstration program's menus
 // and scenes, as tests, replays and CI run it: frames per processor second,
-// with no frame hash, the word hash or FNV-1a kept of every frame.
+// with no frame hash, the word hash or FNV-1a kept of every frame, and no
+// frame copied.
 #include <benchmark/benchmark.h>
 
 #include <tarnwell/tarnwell.hpp>
@@ -25,7 +26,7 @@ void BM_headless_walk(benchmark::State& s) {
         pc::MachineConfig cfg;
         cfg.disk.drives = {pc::DriveConfig{'C', TWL_BINARY_DIR "/data"}};
         pc::Machine machine(cfg);
-        host::HeadlessFrontEnd screen(kWalk, {.hash = hash});
+        host::HeadlessFrontEnd screen(kWalk, {.hash = hash, .keep_last = false});
         machine.set_front_end(&screen);
         {
             twl::Program program(machine);

@@ -16,11 +16,15 @@
 #     NAME.wasm and NAME.data, the files of <folder> as drive C:. What the
 #     program writes on drive C: is kept in the browser (IndexedDB) across
 #     reloads. Also defines <target>-node (not built by default): the same
-#     program for node with the host's files, for headless runs. Does nothing
+#     program for node with the host's files, for headless runs, the folder's
+#     files copied to `data` beside it. Does nothing
 #     in a native build, so one CMakeLists.txt serves both.
 
 # Run as a script (cmake -P) at build time: copies folder TWL_COPY_FROM into
 # TWL_COPY_TO, unchanged files left alone; nothing when they are one folder.
+# Programs built side by side copy into one `data` folder, and two copies of
+# one file at once fail, so with TWL_COPY_LOCK (a file of the build folder)
+# the copies of a build take turns.
 if(CMAKE_SCRIPT_MODE_FILE AND DEFINED TWL_COPY_FROM)
   if(NOT IS_DIRECTORY "${TWL_COPY_FROM}")
     message(FATAL_ERROR "tarnwell_game_data: the data folder ${TWL_COPY_FROM} does not exist")
@@ -28,6 +32,9 @@ if(CMAKE_SCRIPT_MODE_FILE AND DEFINED TWL_COPY_FROM)
   get_filename_component(from "${TWL_COPY_FROM}" REALPATH)
   get_filename_component(to "${TWL_COPY_TO}" REALPATH)
   if(NOT from STREQUAL to)
+    if(DEFINED TWL_COPY_LOCK)
+      file(LOCK "${TWL_COPY_LOCK}" GUARD PROCESS)
+    endif()
     file(MAKE_DIRECTORY "${to}")
     file(COPY "${from}/" DESTINATION "${to}")
   endif()
@@ -45,16 +52,23 @@ function(_twl_program_name target out)
   set(${out} ${name} PARENT_SCOPE)
 endfunction()
 
+# Copies `folder` to `data` beside `target`'s file at each build, before
+# `target` is made, by the target `copy`.
+function(_twl_copy_data target folder copy)
+  add_custom_target(${copy}
+    COMMAND ${CMAKE_COMMAND} -DTWL_COPY_FROM=${folder} -DTWL_COPY_TO=$<TARGET_FILE_DIR:${target}>/data
+            -DTWL_COPY_LOCK=${CMAKE_BINARY_DIR}/CMakeFiles/tarnwell_game_data.lock
+            -P ${CMAKE_CURRENT_FUNCTION_LIST_FILE}
+    COMMENT "Copying the data files of ${target}" VERBATIM)
+  add_dependencies(${target} ${copy})
+endfunction()
+
 function(tarnwell_game_data target folder)
   if(EMSCRIPTEN)
     return()
   endif()
   get_filename_component(folder "${folder}" ABSOLUTE)
-  add_custom_target(${target}_game_data
-    COMMAND ${CMAKE_COMMAND} -DTWL_COPY_FROM=${folder} -DTWL_COPY_TO=$<TARGET_FILE_DIR:${target}>/data
-            -P ${CMAKE_CURRENT_FUNCTION_LIST_FILE}
-    COMMENT "Copying the data files of ${target}" VERBATIM)
-  add_dependencies(${target} ${target}_game_data)
+  _twl_copy_data(${target} ${folder} ${target}_game_data)
   _twl_program_name(${target} name)
   # The installed program looks in ../share/NAME/data from its own folder.
   install(TARGETS ${target} RUNTIME DESTINATION bin)
@@ -127,6 +141,15 @@ function(tarnwell_web_page target)
                       -lidbfs.js)
   if(arg_DATA)
     get_filename_component(data "${arg_DATA}" ABSOLUTE)
+    # The node program finds the files beside it, as a native build's does
+    # (nothing to copy when the folder is already there).
+    set(node_folder ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+    if(NOT node_folder)
+      set(node_folder ${CMAKE_CURRENT_BINARY_DIR})
+    endif()
+    if(NOT data STREQUAL "${node_folder}/data")
+      _twl_copy_data(${target}-node ${data} ${target}-node_game_data)
+    endif()
     # The folder's files, seen again at each build: one added to an empty
     # folder configures the page anew.
     file(GLOB_RECURSE data_files CONFIGURE_DEPENDS ${data}/*)

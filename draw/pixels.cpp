@@ -79,8 +79,9 @@ void TWLline(int16_t layer, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int1
     // The line drawer's working values in the state record: the distances,
     // d, the two increments, and the x and y steps of both kinds of move.
     int16_t* work = state().line_work;
-    const int setup[9] = {dx, dy, d, straight, diagonal, steep ? 0 : step_x, steep ? step_y : 0, step_x, step_y};
-    for (int i = 0; i < 9; ++i) work[i] = int16_t(setup[i]);
+    work[0] = int16_t(dx), work[1] = int16_t(dy), work[2] = int16_t(d), work[3] = int16_t(straight);
+    work[4] = int16_t(diagonal), work[5] = int16_t(steep ? 0 : step_x), work[6] = int16_t(steep ? step_y : 0);
+    work[7] = int16_t(step_x), work[8] = int16_t(step_y);
 
     // Every point lies in the box of the two ends (the minor axis moves
     // towards the far end and reaches it at the last point): with both ends

@@ -10,6 +10,7 @@
 #include "core/state.h"
 #include "kit/dos_io.h"
 #include "pc/disk.h"
+#include "pc/disk_detail.h"
 #include "pc/machine.h"
 
 namespace twl {
@@ -87,8 +88,18 @@ Status status_of(const pc::DosResult& r, Status io) {
     }
 }
 
+// A name the drives take: "[X:]" and parts between `\` or `/` that are each
+// 8.3 names, "." or "..". DOS itself would refuse a longer part as a file it
+// cannot find or create ("access denied"), which tells a caller nothing.
 std::optional<std::string> dos_name(std::string_view name) {
     if (name.empty() || name.find('\0') != std::string_view::npos) return std::nullopt;
+    std::string_view path = name.size() >= 2 && name[1] == ':' ? name.substr(2) : name;
+    for (size_t start = 0; start <= path.size();) {
+        const size_t end = std::min(path.find_first_of("\\/", start), path.size());
+        const std::string_view part = path.substr(start, end - start);
+        if (!part.empty() && part != "." && part != ".." && !pc::disk_names::normalize(part)) return std::nullopt;
+        start = end + 1;
+    }
     return std::string(name);
 }
 

@@ -23,7 +23,9 @@ Status decode_pcx(std::span<const uint8_t> f, Decoded& out) {
     const size_t line = le16(&f[66]);
     if (Status s = check_size(w, h); s != Status::ok) return s;
     if (bits != 8 || !(planes == 1 || planes == 3)) return Status::unsupported;
-    if (line < size_t(w)) return Status::bad_format;
+    // A line is the width, maybe padded: not below it, and not so much
+    // longer that the picture's bytes would pass what its size allows.
+    if (line < size_t(w) || line > 2 * size_t(w) + 8) return Status::bad_format;
     const size_t wide = size_t(w), high = size_t(h);
     size_t end = f.size();
     if (planes == 1) {

@@ -61,7 +61,7 @@ Status load_sound(int slot, std::string_view name) {
     map_window(uint16_t(s.first_sound_page + 4 * (slot - 1)));
     uint8_t* to = machine().memory().span(s.window_seg, 0, 0x10000);
     std::memset(to, 0x80, kSlotBytes);
-    std::memcpy(to, samples.data(), samples.size());
+    if (!samples.empty()) std::memcpy(to, samples.data(), samples.size());
     s.sound_end[slot] = int32_t(samples.size()) - 1;
     return Status::ok;
 }

@@ -28,10 +28,20 @@ namespace twl_run {
 
 namespace {
 
+// The program's file, for its name in messages and the folders its data is
+// looked for in. In the browser build /proc/self/exe is node itself (or
+// nothing on a page), so there it is argv[0]: the script node runs, its
+// ".js" left off, or the program's name that the page gives.
 std::string program_path(const char* argv0) {
+#ifdef __EMSCRIPTEN__
+    std::filesystem::path script(argv0 ? argv0 : "");
+    if (script.extension() == ".js") script.replace_extension();
+    return script.string();
+#else
     std::error_code ec;
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
     return ec ? std::string(argv0 ? argv0 : "") : self.string();
+#endif
 }
 
 struct Run {
@@ -82,6 +92,13 @@ struct Run {
         }
     }
 
+    // A headless run that asks to keep nothing: its last text screen is shown.
+    bool unwatched() const {
+        const Options& o = options;
+        return o.script.empty() && o.hashes_file.empty() && o.record_gif.empty() && o.capture_last.empty() &&
+               o.audio_file.empty();
+    }
+
     int headless() const {
         const Options& o = options;
         std::unique_ptr<pc::Machine> built = build_machine();
@@ -97,7 +114,8 @@ struct Run {
                                                           .record_every = o.record_every,
                                                           .hash = o.hashes_file.empty() ? host::FrameHash::none
                                                                   : o.hashes_fast       ? host::FrameHash::word
-                                                                                        : host::FrameHash::fnv1a});
+                                                                                        : host::FrameHash::fnv1a,
+                                                          .keep_last = !o.capture_last.empty() || unwatched()});
         } catch (const host::ScriptError& e) {
             fail(e.what());
             return 2;
@@ -126,9 +144,7 @@ struct Run {
             status = 1;
         }
         std::printf("frames %" PRIu64 "\n", screen->frame_count());
-        if (o.script.empty() && o.hashes_file.empty() && o.record_gif.empty() && o.capture_last.empty() &&
-            o.audio_file.empty())
-            show_unwatched(*screen);
+        if (unwatched()) show_unwatched(*screen);
         return result != 0 ? result : status;
     }
 

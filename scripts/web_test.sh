@@ -264,6 +264,16 @@ done
 node --no-experimental-fetch "$game/web/own_game-node.js" --headless --frames 40 --data "$tmp/drive-node" \
     --hashes "$tmp/game-node.txt" >/dev/null
 cmp -s "$tmp/game-native.txt" "$tmp/game-node.txt" || fail "the program's frame hashes in node differ from the native ones"
+# Without --data, from another folder, it finds its files beside it, as the
+# native program does, and its messages bear its own name.
+mkdir "$tmp/elsewhere"
+(cd "$tmp/elsewhere" && node --no-experimental-fetch "$game/web/own_game-node.js" --headless --frames 5) \
+    >"$tmp/node-own.txt" 2>&1
+grep -q '^picture 0$' "$tmp/node-own.txt" || fail "the node program did not find its data beside it ($(cat "$tmp/node-own.txt"))"
+node --no-experimental-fetch "$game/web/own_game-node.js" --bogus >"$tmp/node-bad.txt" 2>&1 &&
+    fail "the node program took a bad option"
+grep -q "^own_game-node: unknown option '--bogus'" "$tmp/node-bad.txt" ||
+    fail "the node program's message does not bear its name ($(cat "$tmp/node-bad.txt"))"
 echo "web_test: the program built from the installed package: $(wc -l <"$tmp/game-node.txt") frames in node, the same hashes as native"
 serve "$game/web/web"
 load_page "index.html?test=10%20shot" "$tmp/game-profile" "$tmp/game1.html"
@@ -278,4 +288,7 @@ load_page "index.html?test=5%20forget" "$tmp/game-profile" "$tmp/game2.html"
 load_page "index.html?test=" "$tmp/game-profile" "$tmp/game3.html"
 [ "$(printed "$tmp/game3.html")" = "$(printf 'picture 0\nmark written')" ] ||
     fail "the drive kept the program's file after a reset ($(printed "$tmp/game3.html"))"
+load_page "index.html?args=--bogus&test=" "$tmp/game-profile" "$tmp/game4.html"
+printed "$tmp/game4.html" | grep -q "^own_game: unknown option '--bogus'" ||
+    fail "the page's message does not bear the program's name ($(printed "$tmp/game4.html"))"
 echo "web_test: its page shows its name and screen, keeps drive C: across a reload, and resets it"

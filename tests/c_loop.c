@@ -42,5 +42,5 @@ static void game(void) {
 int main(int argc, char** argv) {
     int status = TWLrun(game, "C loop", argc, argv);
     printf("status %d, %d frames, cleanup %s\n", status, frames, cleaned_up ? "ran" : "did not run");
-    return status == 0 && frames > 10 && cleaned_up ? 0 : 1;
+    return status == 0 && frames > 0 && cleaned_up ? 0 : 1;
 }

@@ -10,13 +10,15 @@ program=$1
 helper=${2:-}
 
 command -v xdotool >/dev/null 2>&1 || { echo "SKIP: xdotool is not installed"; exit 77; }
+command -v import >/dev/null 2>&1 || { echo "SKIP: ImageMagick is not installed"; exit 77; }
 [ -n "$helper" ] && [ -x "$helper" ] || { echo "SKIP: the X11 helper was not built"; exit 77; }
 
 log=$(mktemp)
+shot=$(mktemp --suffix=.png)
 program_pid=
 cleanup() {
     [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-    rm -f "$log"
+    rm -f "$log" "$shot"
 }
 trap cleanup EXIT
 fail() {
@@ -29,7 +31,18 @@ fail() {
 program_pid=$!
 wid=$(timeout 60 xdotool search --sync --name '^C loop' | head -n 1)
 [ -n "$wid" ] || fail "no window appeared"
-sleep 1  # well inside the loop: it draws a frame at every retrace
+# Inside the loop once its first box shows (however slowly a busy machine
+# gets there): the window holds more than the black it starts with.
+drawn() {
+    import -window "$wid" "$shot" 2>/dev/null || return 1
+    set -- $("$helper" colours "$shot")
+    [ "${3:-0}" -ge 2 ]
+}
+deadline=$(($(date +%s) + 60))
+until drawn; do
+    [ "$(date +%s)" -ge "$deadline" ] && fail "the loop drew nothing"
+    sleep 0.1
+done
 "$helper" close "$wid" || fail "could not ask the window to close"
 wait "$program_pid"
 status=$?

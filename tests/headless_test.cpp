@@ -358,6 +358,24 @@ TEST_F(HeadlessTest, QuitAndFrameLimitSwitchTheMachineOff) {
 
 // ---- captures and text dumps ----
 
+// Without keep_last no frame is copied, yet captures, taps and the end's
+// report still know each frame.
+TEST_F(HeadlessTest, NoLastFrameKeptUnlessAsked) {
+    attach("2 capture\n3 tap A\n6 quit\n9 text\n", {.keep_last = false});
+    TWLinitvga();
+    machine->memory().at(pc::kVgaSeg, 0)[0] = 5;
+    machine->vga().set_dac(5, 63, 32, 1);
+    run_until_off();
+    EXPECT_TRUE(screen->last_frame().empty());
+    EXPECT_EQ(screen->frame_count(), 7u);
+    ASSERT_EQ(screen->captures().size(), 1u);
+    EXPECT_EQ(screen->captures()[0].frame, 2u);
+    EXPECT_EQ(screen->captures()[0].picture.rgb.at(0), 0xFF8204u);
+    const std::vector<std::string> late = screen->end(machine->clock().now());
+    ASSERT_EQ(late.size(), 1u);
+    EXPECT_NE(late[0].find("the program ended after frame 6"), std::string::npos) << late[0];
+}
+
 TEST_F(HeadlessTest, GraphicsCaptureGoesThroughTheDac) {
     twl_testing::TempDir dir;
     attach("2 capture shot.png\n3 capture\n4 quit\n", {dir.path.string(), 0});

@@ -24,8 +24,10 @@ fail() {
 }
 
 # Runs an example headless for a few frames, then Esc; it must end by itself
-# with status 0 and leave its capture.
+# with status 0 and leave its capture, and need no window library to start
+# (the window front end loads them when it opens a window).
 run_example() {
+    if ldd "$1" 2>/dev/null | grep -Eq 'libSDL2|libX11'; then fail "$1 needs window libraries to start"; fi
     (cd "$work" && "$1" --headless --frames 400 --capture-dir "$work" \
         --script-text "20 capture $2.png; 30 tap Esc") >"$work/run.log" 2>&1 || fail "$1 failed"
     [ -s "$work/$2.png" ] || fail "$1 wrote no capture"

@@ -73,6 +73,13 @@ TEST_F(KitFilesTest, FailuresAreValues) {
     EXPECT_EQ(twl::read_file("SUB", out), Status::denied);
     EXPECT_EQ(twl::read_file("", out), Status::bad_name);
     EXPECT_EQ(twl::read_file(std::string_view("OLD.DAT\0X", 9), out), Status::bad_name);
+    // Names that are not 8.3, in any part of the path, as a caller hands them in.
+    for (const char* name : {"TOOLONGNAME.DAT", "OLD.DATA", "A B.TXT", "A.B.C", "*.DAT", "LONGFOLDER\\A.DAT", "C:SUB\\TOOLONGNAME"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(twl::read_file(name, out), Status::bad_name);
+        EXPECT_EQ(twl::write_file(name, "x"), Status::bad_name);
+        EXPECT_EQ(twl::append_file(name, "x"), Status::bad_name);
+    }
     EXPECT_EQ(twl::read_file("Q:\\A.DAT", out), Status::bad_drive);
     EXPECT_EQ(twl::read_file("E:\\OLD.DAT", out), Status::device_error);
     EXPECT_EQ(twl::write_file("D:\\OLD.DAT", "new"), Status::device_error);

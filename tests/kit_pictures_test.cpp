@@ -232,6 +232,9 @@ TEST_F(KitPicturesTest, WhatIsNoPictureIsTold) {
         {"BMP in RLE4", changed(changed(bmp, 28, {4}), 30, {2}), Status::unsupported},
         {"BMP pixels cut short", std::vector<uint8_t>(bmp.begin(), bmp.end() - 10), Status::bad_format},
         {"PCX of 4 planes", changed(pcx, 65, {4}), Status::unsupported},
+        // 1 x 60,000 pixels in lines of 65,535 bytes: 3.9 GB of lines.
+        {"PCX lines far longer than the width", changed(changed(changed(pcx, 8, {0, 0}), 10, {0x5F, 0xEA}), 66, {0xFF, 0xFF}),
+         Status::bad_format},
         {"PCX without its palette", std::vector<uint8_t>(pcx.begin(), pcx.end() - 769), Status::bad_format},
     };
     for (const Case& c : cases) {

@@ -152,6 +152,11 @@ TEST_F(KitSoundsTest, WhatDoesNotFitOrIsNoSoundIsRefused) {
     }
     EXPECT_EQ(twl::load_sound(1, "FITS.WAV"), Status::ok);
     EXPECT_NEAR(st().sound_end[1], 2.9 * twl::playback_rate(), 2);
+    // A WAV of no samples is an empty sound, its end -1, as TWLloadsound has it.
+    const std::string empty("RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x22\x56\0\0\x44\xAC\0\0\x02\0\x10\0data\0\0\0\0", 44);
+    ASSERT_EQ(twl::write_file("EMPTY.WAV", empty), Status::ok);
+    EXPECT_EQ(twl::load_sound(1, "EMPTY.WAV"), Status::ok);
+    EXPECT_EQ(st().sound_end[1], -1);
     Bytes out;
     EXPECT_EQ(twl::convert_sound("FITS.WAV", 100, out), Status::bad_argument);
     TWLclose();

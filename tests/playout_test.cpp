@@ -10,6 +10,7 @@
 #include <tarnwell/program.hpp>
 #include <tarnwell/tarnwell.hpp>
 
+#include "host/sdl/jitter_queue.h"
 #include "host/sdl/playout.h"
 #include "pc/machine.h"
 #include "temp_dir.h"
@@ -40,7 +41,7 @@ struct Device : pc::FrontEnd {
         const pc::Nanos period{1'000'000'000LL * kDeviceFrames / kRate};
         float buffer[2 * kDeviceFrames];
         for (; pulled + period <= now; pulled += period) {
-            playout.pull(buffer, kDeviceFrames);
+            playout.pull(buffer, kDeviceFrames, double(pulled.count()) / 1e9);
             for (size_t i = 0; i < kDeviceFrames; ++i) left.push_back(buffer[2 * i]);
         }
     }
@@ -123,7 +124,7 @@ TEST_F(PlayoutTest, StallFadesOnceThenThePlayoutGrowsAndPlaysTheNextOneThrough) 
     // Played without a stall, the target gives the growth back slowly.
     const uint32_t grown = figures().target;
     TWLwait(210);
-    EXPECT_LT(figures().target, grown - kRate * 4 / 1000);
+    EXPECT_LT(figures().target, grown);
     EXPECT_GT(figures().target, floor);
     EXPECT_EQ(gaps(after_first), 0);
 }
@@ -141,6 +142,25 @@ TEST_F(PlayoutTest, PausedCardIsSilenceNotAStall) {
     // Silence while paused, the tone again after.
     EXPECT_LT(std::fabs(device.left[paused - 1]), 1e-3f);
     EXPECT_GT(largest_step(paused), 0.01f);
+}
+
+// The card stopping while the queue is already dry (the host stalled just
+// before): the silence after it is no longer counted as the stall's gap, and
+// the next sound starts from the target the stall left, not one grown by
+// the whole silence.
+TEST(JitterQueue, SilenceAfterTheCardStopsIsNoStall) {
+    host::JitterQueue queue(kRate, {.floor = 432, .ceiling = kRate / 4, .fade = 96, .shrink_per_second = 0});
+    std::vector<float> frames(2 * 4000, 0.25f), out(2 * kDeviceFrames);
+    queue.push(frames.data(), 1000);
+    for (int i = 0; i < 6; ++i) queue.pull(out.data(), kDeviceFrames);  // dry during the stream
+    ASSERT_EQ(queue.figures().underruns, 1u);
+    queue.end_of_stream();
+    for (int i = 0; i < 400; ++i) queue.pull(out.data(), kDeviceFrames);  // 2 s of silence
+    queue.push(frames.data(), 4000);
+    for (int i = 0; i < 4; ++i) queue.pull(out.data(), kDeviceFrames);
+    EXPECT_TRUE(queue.playing());
+    EXPECT_EQ(queue.figures().target, 432u);
+    EXPECT_LT(queue.figures().gap_frames, uint64_t(kRate) / 10);
 }
 
 }  // namespace

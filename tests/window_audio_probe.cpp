@@ -38,6 +38,7 @@ struct Tee : pc::FrontEnd {
     host::SdlFrontEnd& window;
     std::vector<uint8_t> played;
     std::vector<pc::Nanos> played_at;  // machine time of each byte
+    std::vector<Steady::time_point> handed_at;  // when it reached the front end
     struct Pull {
         uint64_t pulled;
         Steady::time_point at;
@@ -51,10 +52,20 @@ struct Tee : pc::FrontEnd {
         const auto now = Steady::now();
         machine_to_steady = std::max(machine_to_steady, now.time_since_epoch() - m.clock().now());
         const host::QueueFigures f = window.sound().figures();
+        if (f.pulled) queued_ms.push_back(f.queued * 1000.0 / window.sound().rate());
         if (f.pulled && (pulls.empty() || pulls.back().pulled != f.pulled)) pulls.push_back({f.pulled, f.pulled_at});
     }
+    std::vector<double> queued_ms;  // the queue's fill at each pump
+    std::vector<double> handed_ms;  // host time between two blocks reaching the front end
+    Steady::time_point last_block{};
     void audio(const pc::AudioBlock& b) override {
-        for (size_t i = 0; i < b.count; ++i) played.push_back(b.samples[i]), played_at.push_back(b.time + b.period * int64_t(i));
+        const auto now = Steady::now();
+        if (last_block != Steady::time_point{}) handed_ms.push_back(std::chrono::duration<double, std::milli>(now - last_block).count());
+        last_block = now;
+        for (size_t i = 0; i < b.count; ++i) {
+            played.push_back(b.samples[i]), played_at.push_back(b.time + b.period * int64_t(i));
+            handed_at.push_back(now);
+        }
         window.audio(b);
     }
     // The machine time at which the device took frame `f`, as a device
@@ -102,7 +113,7 @@ void stretches(const char* what, size_t n, double rate, F silent) {
 void percentiles(const char* what, std::vector<double> v) {
     std::sort(v.begin(), v.end());
     auto at = [&](double p) { return v[size_t(p * double(v.size() - 1))]; };
-    std::printf("%s (ms): min %.1f  median %.1f  90%% %.1f  max %.1f  (%zu)\n", what, v.front(), at(0.5), at(0.9), v.back(),
+    std::printf("%s (ms): min %.1f  median %.1f  90%% %.1f  99%% %.1f  max %.1f  (%zu)\n", what, v.front(), at(0.5), at(0.9), at(0.99), v.back(),
                 v.size());
 }
 
@@ -128,7 +139,7 @@ int main(int argc, char** argv) {
     dir.write("BLIP.RAW", blip);
 
     int rate = 0;
-    std::vector<double> handover, window_part;
+    std::vector<double> handover, window_part, chunk_part;
     std::vector<pc::Nanos> asked;
     {
         host::SdlFrontEnd window({.title = "window audio probe"});
@@ -162,8 +173,18 @@ int main(int argc, char** argv) {
         TWLwait(28);
         rate = window.sound().rate();
         const host::QueueFigures f = window.sound().figures();
-        std::printf("device %d Hz; queue: %u underruns, %.1f ms of gaps, target %.1f ms now, speed %.4f\n", rate, f.underruns,
-                    double(f.gap_frames) * 1000.0 / rate, f.target * 1000.0 / rate, f.speed);
+        std::printf("device %d Hz (measured %.0f); queue: %u underruns, %.1f ms of gaps, target %.1f ms now, speed %.4f\n", rate,
+                    f.device_rate, f.underruns, double(f.gap_frames) * 1000.0 / rate, f.target * 1000.0 / rate, f.speed);
+        if (!tee.handed_ms.empty()) {
+            percentiles("host time between two blocks of the card", tee.handed_ms);
+            std::vector<double> longest = tee.handed_ms;
+            std::sort(longest.rbegin(), longest.rend());
+            longest.resize(std::min<size_t>(longest.size(), 8));
+            std::printf("the longest:");
+            for (double ms : longest) std::printf(" %.1f", ms);
+            std::printf(" ms\n");
+        }
+        if (!tee.queued_ms.empty()) percentiles("the queue's fill", tee.queued_ms);
         if (tee.pulls.size() > 1) {
             const auto& a = tee.pulls.front();
             const auto& b = tee.pulls.back();
@@ -200,11 +221,14 @@ int main(int argc, char** argv) {
                 const double card_ms = double(tee.played_at[c].count()) / 1e6, heard = tee.heard_ms(d, rate);
                 handover.push_back(card_ms - double(t.count()) / 1e6);
                 window_part.push_back(heard - card_ms);
+                const double handed = double((tee.handed_at[c].time_since_epoch() - tee.machine_to_steady).count()) / 1e6;
+                chunk_part.push_back(handed - card_ms);
                 d += size_t(rate) / 10;  // past this blip
                 while (c < tee.played.size() && tee.played[c] != 0x80) ++c;
             }
             percentiles("TWLplaysound to the card's first sample (hand-over)", handover);
             percentiles("the card's first sample to the device (window)", window_part);
+            percentiles("  of it, the card's sample to the front end", chunk_part);
             std::vector<double> total(handover.size());
             for (size_t i = 0; i < total.size(); ++i) total[i] = handover[i] + window_part[i];
             percentiles("TWLplaysound to the device", total);

@@ -88,15 +88,17 @@ std::vector<Routine> allegro_routines(const Inputs& in) {
              textout_ex(a.layer, font, text.c_str(), 8, 4, 15, -1);
              blit(a.layer, a.screen_copy, 0, 0, 0, 0, 320, 200);
          }},
-        // The table builders search the palette themselves, or look colours
-        // up in a colour cube built from it first (rgb_map), its time counted.
+        // The table builders search the palette for the nearest colours
+        // themselves; with a colour cube built from it first (rgb_map, its
+        // time counted) they look colours up there instead, which gives
+        // other, approximate maps: other work, in rows of its own.
         {"blend map: translucent 50% from a palette", "create_trans_table",
          [] { create_trans_table(&a.built, a.given, 128, 128, 128, nullptr); }},
-        {"blend map: translucent 50% from a palette", "create_rgb_table + create_trans_table",
-         [] { a.through_cube([] { create_trans_table(&a.built, a.given, 128, 128, 128, nullptr); }); }},
         {"blend map: light levels to black from a palette", "create_light_table",
          [] { create_light_table(&a.built, a.given, 0, 0, 0, nullptr); }},
-        {"blend map: light levels to black from a palette", "create_rgb_table + create_light_table",
+        {"blend map: translucent 50% through a colour cube", "create_rgb_table + create_trans_table",
+         [] { a.through_cube([] { create_trans_table(&a.built, a.given, 128, 128, 128, nullptr); }); }},
+        {"blend map: light levels through a colour cube", "create_rgb_table + create_light_table",
          [] { a.through_cube([] { create_light_table(&a.built, a.given, 0, 0, 0, nullptr); }); }},
     };
 }

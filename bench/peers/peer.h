@@ -65,6 +65,10 @@ inline const std::vector<std::string>& routines() {
         "load WAV 16-bit stereo 44.1 kHz as 8-bit mono 11,025 Hz",
         "blend map: translucent 50% from a palette",
         "blend map: light levels to black from a palette",
+        // Other work: colours looked up in a 32 x 32 x 32 cube built from the
+        // palette, a quarter of the entries not the nearest colour.
+        "blend map: translucent 50% through a colour cube",
+        "blend map: light levels through a colour cube",
         "mix 1 voice of 256 samples",
         "mix 2 voices of 256 samples",
         "mix 4 voices of 256 samples",

@@ -199,13 +199,8 @@ int main(int argc, char** argv) {
     static Tarnwell twl;
     const peers::Inputs& in = twl.in;
     std::map<std::string, std::vector<std::pair<std::string, peers::Routine>>> by_workload;
-    // A library with two ways of one workload shows the second under its own name.
     auto add = [&](const std::string& library, std::vector<peers::Routine> routines) {
-        for (peers::Routine& r : routines) {
-            auto& runs = by_workload[r.workload];
-            const bool again = std::any_of(runs.begin(), runs.end(), [&](const auto& run) { return run.first == library; });
-            runs.push_back({again ? library + ", " + r.how : library, std::move(r)});
-        }
+        for (peers::Routine& r : routines) by_workload[r.workload].push_back({library, std::move(r)});
     };
     add("Tarnwell", twl.routines());
     add("Allegro 4", peers::allegro_routines(in));
@@ -234,10 +229,11 @@ int main(int argc, char** argv) {
             if (it == collect.seconds.end()) continue;
             const double t = it->second / unit;
             if (library == "Tarnwell") ours = t;
-            else if (best == 0 || t < best) best = t, best_how = r.how + " (" + library.substr(0, library.find(", ")) + ")";
+            else if (best == 0 || t < best) best = t, best_how = r.how + " (" + library + ")";
         }
-        if (ours == 0) continue;
-        if (best == 0) std::printf("| %s | %.3g | none | |\n", w.c_str(), ours);
+        if (ours == 0 && best == 0) continue;
+        if (ours == 0) std::printf("| %s | none | %.3g %s | |\n", w.c_str(), best, best_how.c_str());
+        else if (best == 0) std::printf("| %s | %.3g | none | |\n", w.c_str(), ours);
         else std::printf("| %s | %.3g | %.3g %s | %.2f |\n", w.c_str(), ours, best, best_how.c_str(), ours / best);
     }
     return 0;

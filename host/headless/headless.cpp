@@ -81,7 +81,7 @@ std::vector<std::string> HeadlessFrontEnd::end(pc::Nanos now) {
     if (gif_ && !gif_->finish(now)) errors_.push_back("cannot write " + options_.record_gif);
     gif_.reset();
     std::vector<std::string> late;
-    const std::string last = last_.empty() ? "before the first frame" : "after frame " + std::to_string(last_.frame().number);
+    const std::string last = last_number_ ? "after frame " + std::to_string(*last_number_) : "before the first frame";
     std::vector<ScriptEvent> waiting = inputs_.remaining(), outputs = outputs_.remaining();
     waiting.insert(waiting.end(), outputs.begin(), outputs.end());
     if (wait_) waiting.push_back(wait_->event);
@@ -94,10 +94,7 @@ std::vector<std::string> HeadlessFrontEnd::end(pc::Nanos now) {
     return late;
 }
 
-std::optional<uint64_t> HeadlessFrontEnd::shown() const {
-    if (last_.empty()) return std::nullopt;
-    return last_.frame().number;
-}
+std::optional<uint64_t> HeadlessFrontEnd::shown() const { return last_number_; }
 
 void HeadlessFrontEnd::present(const pc::Frame& frame) {
     if (finished_) return;
@@ -107,8 +104,9 @@ void HeadlessFrontEnd::present(const pc::Frame& frame) {
     const uint64_t every = std::max<uint64_t>(options_.record_every, 1);
     const bool record = gif_ && (frames_ - 1) % every == 0;
     const bool unchanged = record && every == 1 && !last_.empty() && same_picture(frame, last_.frame());
-    last_.assign(frame);
-    const pc::Frame& shown = last_.frame();
+    last_number_ = frame.number;
+    if (options_.keep_last || gif_) last_.assign(frame);
+    const pc::Frame& shown = last_.empty() ? frame : last_.frame();
     if (record) {
         if (unchanged) gif_->add_same(shown.time);
         else gif_->add(render(shown), shown.time);
@@ -136,7 +134,7 @@ void HeadlessFrontEnd::pump(pc::Machine& machine) {
                 ev.command = C::release;
                 ev.at_time = false;
                 ev.from_tap = true;
-                ev.frame = last_.empty() ? 0 : last_.frame().number + 1;
+                ev.frame = last_number_ ? *last_number_ + 1 : 0;
                 inputs_.push(std::move(ev));
             }
         }

@@ -54,6 +54,10 @@ struct HeadlessOptions {
     FrameHash hash = FrameHash::none;
     // Keep what the sound card played (audio()) without an audio path.
     bool keep_audio = false;
+    // Keep a copy of the last frame shown (last_frame(), picture(),
+    // text_screen()); without it, and without a recording, no frame is
+    // copied.
+    bool keep_last = true;
 };
 
 class HeadlessFrontEnd final : public pc::FrontEnd {
@@ -77,7 +81,8 @@ public:
     // Writes "<frame> <hash in hex>" lines; false if the file cannot be written.
     bool write_hashes(const std::string& path) const;
 
-    // The last frame shown (empty before the first), its picture and text.
+    // The last frame shown (empty before the first, or when keep_last is
+    // off), its picture and text.
     const FrameCopy& last_frame() const { return last_; }
     Picture picture() const { return render(last_.frame()); }
     std::string text_screen() const { return text_lines(last_.frame().text); }
@@ -149,6 +154,7 @@ private:
     std::vector<uint64_t> hashes_;
     uint64_t first_frame_ = 0;
     FrameCopy last_;
+    std::optional<uint64_t> last_number_;  // of the last frame shown
     std::vector<Capture> captures_;
     std::vector<TextDump> text_dumps_;
     std::vector<Capture> inspections_;

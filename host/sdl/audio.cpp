@@ -47,7 +47,8 @@ SdlAudio::~SdlAudio() {
 void SdlAudio::pull(void* self, uint8_t* stream, int bytes) {
     SdlAudio& audio = *static_cast<SdlAudio*>(self);
     audio.pulled_at_ = std::chrono::steady_clock::now();
-    audio.playout_->pull(reinterpret_cast<float*>(stream), size_t(bytes) / (2 * sizeof(float)));
+    const double seconds = std::chrono::duration<double>(audio.pulled_at_.time_since_epoch()).count();
+    audio.playout_->pull(reinterpret_cast<float*>(stream), size_t(bytes) / (2 * sizeof(float)), seconds);
 }
 
 void SdlAudio::play(const pc::AudioBlock& block) {
@@ -68,6 +69,7 @@ QueueFigures SdlAudio::figures() const {
     Locked lock(device_);
     QueueFigures f = playout_->queue().figures();
     f.pulled_at = pulled_at_;
+    f.device_rate = playout_->measured_rate();
     return f;
 }
 

@@ -8,13 +8,9 @@ namespace host {
 
 namespace {
 // Steering: an error of 10 ms is corrected at 0.5 % (nobody hears that as
-// pitch), never faster; a lasting error teaches the drift term, which holds a
-// device clock up to 10 % off its nominal rate (SDL's disk driver, which
-// sleeps between buffers, runs some per cent slow).
+// pitch), never faster. (The device's own clock is measured by the playout.)
 constexpr double kErrorSeconds = 2.0;
 constexpr double kMostSteer = 0.005;
-constexpr double kDriftSeconds = 10.0;
-constexpr double kMostDrift = 0.1;
 constexpr double kFillSeconds = 0.2;  // smoothing of the measured fill
 }  // namespace
 
@@ -36,6 +32,12 @@ void JitterQueue::push(const float* frames, size_t count) {
     size_ += count;
 }
 
+void JitterQueue::end_of_stream() {
+    ended_ = true;
+    // Already dry: what follows is the card's silence, not more of the stall.
+    if (!playing_) stalled_ = false, dry_ = 0;
+}
+
 // The oldest frames go, and what follows is crossfaded in from what was
 // playing.
 void JitterQueue::drop(size_t count) {
@@ -50,8 +52,7 @@ void JitterQueue::steer(size_t count) {
     const double dt = double(count) / rate_;
     fill_ += (double(size_) - fill_) * std::min(1.0, dt / kFillSeconds);
     const double error = (fill_ - target_) / rate_ / kErrorSeconds;
-    drift_ = std::clamp(drift_ + error * dt / kDriftSeconds, -kMostDrift, kMostDrift);
-    speed_ = 1.0 + std::clamp(error, -kMostSteer, kMostSteer) + drift_;
+    speed_ = 1.0 + std::clamp(error, -kMostSteer, kMostSteer);
     target_ = std::max(double(s_.floor), target_ - s_.shrink_per_second * dt);
 }
 
@@ -63,8 +64,10 @@ void JitterQueue::pull(float* out, size_t count) {
     for (size_t i = 0; i < count; ++i) {
         if (!playing_ && size_ >= size_t(target_) && size_ > 0) {
             playing_ = true;
-            // What it ran dry for, and the floor's margin again.
-            if (stalled_) target_ = std::min(double(s_.ceiling), target_ + double(dry_ + s_.floor));
+            // What it ran dry for, and the floor's margin again; a gap
+            // shorter than a fade barely showed, and grows it by a fade.
+            const uint64_t margin = dry_ < s_.fade ? s_.fade : s_.floor;
+            if (stalled_) target_ = std::min(double(s_.ceiling), target_ + double(dry_ + margin));
             stalled_ = false;
             dry_ = 0;
             from_[0] = last_[0], from_[1] = last_[1];

@@ -24,8 +24,10 @@ struct QueueFigures {
     uint64_t gap_frames = 0;  // frames of those gaps
     uint32_t target = 0;      // the fill it holds now, frames
     double speed = 1;
+    uint32_t queued = 0;      // frames in it now
     uint64_t pulled = 0;      // frames the device took so far
     std::chrono::steady_clock::time_point pulled_at{};  // when it last took some (the window's device)
+    double device_rate = 0;   // frames it takes a second, measured (the window's device)
 };
 
 class JitterQueue {
@@ -42,7 +44,7 @@ public:
     void push(const float* frames, size_t count);
     // The stream stopped (the card paused or was removed): running dry after
     // what is queued is the end of the sound, not a stall.
-    void end_of_stream() { ended_ = true; }
+    void end_of_stream();
     // The device: `count` interleaved stereo frames into `out`.
     void pull(float* out, size_t count);
 
@@ -52,7 +54,7 @@ public:
     uint32_t queued() const { return uint32_t(size_); }
     uint32_t target() const { return uint32_t(target_); }
     bool playing() const { return playing_; }
-    QueueFigures figures() const { return {underruns_, gap_frames_, target(), speed_, pulled_, {}}; }
+    QueueFigures figures() const { return {underruns_, gap_frames_, target(), speed_, queued(), pulled_, {}}; }
 
 private:
     void steer(size_t count);
@@ -72,7 +74,6 @@ private:
     uint32_t fade_left_ = 0;
     float decay_;              // per frame while dry: about 1 ms to silence
     double fill_ = 0;          // the fill before each pull, smoothed
-    double drift_ = 0;         // the device's clock against the producer's, learnt
     double speed_ = 1;
     unsigned underruns_ = 0;
     uint64_t gap_frames_ = 0;

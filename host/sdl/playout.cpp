@@ -2,14 +2,26 @@
 
 #include "host/master_gain.h"
 
+#include <algorithm>
+
 namespace host {
+
+namespace {
+// The device's rate is measured first over a quarter of a second (what it
+// got wrong by then the queue's steering takes back in a second or so), then
+// over windows twice as long up to 2 s, and believed within 10 % of its
+// nominal rate.
+constexpr double kFirstMeasure = 0.25, kLongestMeasure = 2.0;
+constexpr double kMostOff = 0.1;
+}  // namespace
 
 Playout::Playout(int rate, uint32_t device_frames)
     : rate_(rate),
+      measured_(rate),
       queue_(rate, {.floor = floor_frames(rate, device_frames),
                     .ceiling = uint32_t(rate) / 4,       // 250 ms
                     .fade = uint32_t(rate) / 500,         // 2 ms
-                    .shrink_per_second = rate / 500.0}) {}  // 2 ms a second
+                    .shrink_per_second = rate / 2000.0}) {}  // 0.5 ms a second
 
 void Playout::play(const pc::AudioBlock& block) {
     if (block.count == 0 || block.period.count() <= 0) return;
@@ -20,12 +32,26 @@ void Playout::play(const pc::AudioBlock& block) {
     streaming_ = true;
     next_ = block.time + block.period * int64_t(block.count);
     left_ = master_gain(block.master_volume >> 4), right_ = master_gain(block.master_volume);
-    const double out_per_in = double(rate_) * 1e-9 * double(block.period.count());
+    const double out_per_in = measured_ * 1e-9 * double(block.period.count());
     const double step = queue_.speed() / out_per_in;
     if (block.period != period_) resampler_.set_step(step);  // the card's rate changed
     period_ = block.period;
     resampler_.push(block.samples, block.count, step, mono_);
     queue(left_, right_);
+}
+
+void Playout::pull(float* out, size_t frames, double seconds) {
+    queue_.pull(out, frames);
+    pulled_ += frames;
+    if (since_ < 0) {
+        since_ = seconds, pulled_since_ = pulled_;
+    } else if (seconds - since_ >= window_) {
+        const double r = std::clamp(double(pulled_ - pulled_since_) / (seconds - since_), rate_ * (1 - kMostOff),
+                                    rate_ * (1 + kMostOff));
+        measured_ = window_ == kFirstMeasure ? r : 0.5 * (measured_ + r);
+        window_ = std::min(2 * window_, kLongestMeasure);
+        since_ = seconds, pulled_since_ = pulled_;
+    }
 }
 
 void Playout::card_stopped() {

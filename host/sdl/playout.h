@@ -20,10 +20,14 @@ public:
     // The machine's side: a block the card played; the card stopped.
     void play(const pc::AudioBlock& block);
     void card_stopped();
-    // The device's side.
-    void pull(float* out, size_t frames) { queue_.pull(out, frames); }
+    // The device's side, taking frames at `seconds` on its clock: how many
+    // it takes a second is measured, so that the resampler makes as many
+    // (a device's clock is never quite its nominal rate; SDL's disk driver,
+    // which sleeps between buffers, runs some per cent slow).
+    void pull(float* out, size_t frames, double seconds);
 
     int rate() const { return rate_; }
+    double measured_rate() const { return measured_; }
     bool streaming() const { return streaming_; }
     const JitterQueue& queue() const { return queue_; }
 
@@ -35,6 +39,10 @@ private:
     void queue(float left, float right);
 
     int rate_;
+    double measured_;           // frames the device takes a second
+    double since_ = -1;         // when the current measure began (-1: not yet)
+    double window_ = 0.25;      // seconds it lasts
+    uint64_t pulled_ = 0, pulled_since_ = 0;
     Resampler resampler_;
     JitterQueue queue_;
     std::vector<float> mono_, stereo_;

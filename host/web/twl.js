@@ -266,6 +266,7 @@ function twlStart(program) {
   twlDrive.holdClock = testing;
   twlPlan = twlParsePlan(params.get('test') || '');
   window.Module = {
+    thisProgram: program,  // argv[0]: the name the program's messages start with
     print: twlPrinter(testing, text => console.log(text)),
     printErr: twlPrinter(testing, text => console.error(text)),
     setStatus: text => { if (text) status.textContent = text; },

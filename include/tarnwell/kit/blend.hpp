@@ -3,7 +3,7 @@
 //
 //   twl::Palette pal;                        // colours 0..63, as TWLgetpal gives them
 //   TWLloadimage(1, "TITLE.BMP", pal.data());
-//   twl::BlendMap map;
+//   static twl::BlendMap map;               // 64 KiB: not on the stack
 //   twl::translucent_map(pal, 128, map);     // half the foreground, half the background
 //   twl::install_map(map);                   // into the library's map (after TWLinitbmap)
 //   TWLbput(0, x, y, ghost);                 // drawn through it
