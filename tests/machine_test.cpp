@@ -2,6 +2,7 @@
 // first safe point at or after its next event.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <vector>
 
 #include "pc/machine.h"
@@ -105,6 +106,26 @@ TEST(MachineWiring, AnInterruptLeavesTheFlagAsItFoundIt) {
             EXPECT_FALSE(inside);
             EXPECT_EQ(m.interrupts_enabled(), enabled) << "enabled " << enabled << ", switched off " << switched_off;
         }
+}
+
+// On the host's clock a bus access still takes its microsecond: a program
+// polling a port sees time move on even where the host's clock is coarse or
+// stands still, but never runs far ahead of the host.
+TEST(RealTimeClock, EachChargeMovesTimeOnButNotFarAheadOfTheHost) {
+    pc::Clock clock(false);
+    // The host's time as the clock counts it, give or take the moment between
+    // the two starts (this one later, so never ahead of the clock's).
+    const auto host = [t0 = std::chrono::steady_clock::now()] { return pc::Nanos(std::chrono::steady_clock::now() - t0); };
+    pc::Nanos last = clock.now();
+    for (int i = 0; i < 100'000; ++i) {
+        const pc::Nanos before = host();
+        const pc::Nanos t = clock.charge(pc::kBusCost);
+        const bool at_most_ahead = t >= before + pc::Clock::kMostAhead;
+        ASSERT_TRUE(t - last >= pc::kBusCost || at_most_ahead) << "access " << i;
+        ASSERT_LE(t, host() + pc::Clock::kMostAhead + pc::Nanos{1'000'000}) << "access " << i;
+        last = t;
+    }
+    EXPECT_GE(clock.now(), last) << "a reading never goes back";
 }
 
 TEST(MachineWiring, IdleWaitsNoLongerThanTheNextDeviceEvent) {

@@ -104,6 +104,12 @@ finish_demo() {
 geometry_is() {
     [ "$(xdotool getwindowgeometry "$1" | sed -n 's/ *Geometry: //p')" = "$2" ]
 }
+window_position() {
+    xdotool getwindowgeometry "$1" | sed -n 's/ *Position: \([0-9-]*,[0-9-]*\).*/\1/p'
+}
+position_is() {
+    [ "$(window_position "$1")" = "$2" ]
+}
 
 # The screen's part $2 (WxH+X+Y) shrunk to 80x60 by averaging, into $1.png.
 screen_part() {
@@ -163,9 +169,11 @@ check_view() {
         return
     fi
     geometry=$(xdotool getwindowgeometry "$1" | sed -n 's/ *Geometry: //p')
+    position=$(window_position "$1")
     xdotool key --window "$1" F9
     wait_for geometry_is "$1" 1024x768 || fail "the view did not grow the window to the 1024x768 screen"
-    xdotool windowmove "$1" 0 0
+    # Grown, it was moved onto the screen as a whole.
+    wait_for position_is "$1" "0,0" || fail "the grown window reaches past the screen ($(xdotool getwindowgeometry "$1"))"
     part=1024x768+0+0
     wait_for window_shot running "$part" || fail "no screenshot of the view"
     wait_for differs_from running "$part" || fail "the view does not follow the running program"
@@ -175,6 +183,7 @@ check_view() {
     wait_for differs_from paused "$part" || fail "the program did not go on after Space"
     xdotool key --window "$1" F9
     wait_for geometry_is "$1" "$geometry" || fail "the window did not come back to $geometry after the view"
+    wait_for position_is "$1" "$position" || fail "the window did not come back to $position after the view"
 }
 
 # 1. A start without expanded memory ends after its messages; the window

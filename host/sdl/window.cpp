@@ -262,15 +262,24 @@ void SdlFrontEnd::toggle_view(pc::Machine& machine) {
         // The pointer is the view's now; the view wants room for its text.
         capture_mouse(machine, false);
         SDL_GetWindowSize(window_, &size_before_view_[0], &size_before_view_[1]);
+        SDL_GetWindowPosition(window_, &place_before_view_[0], &place_before_view_[1]);
         SDL_Rect desktop;
         const bool fullscreen = own_fullscreen_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP);
         if (!fullscreen && SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &desktop) == 0 &&
-            (size_before_view_[0] < kViewWidth || size_before_view_[1] < kViewHeight))
-            SDL_SetWindowSize(window_, std::min(std::max(size_before_view_[0], kViewWidth), desktop.w),
-                              std::min(std::max(size_before_view_[1], kViewHeight), desktop.h));
+            (size_before_view_[0] < kViewWidth || size_before_view_[1] < kViewHeight)) {
+            const int w = std::min(std::max(size_before_view_[0], kViewWidth), desktop.w);
+            const int h = std::min(std::max(size_before_view_[1], kViewHeight), desktop.h);
+            SDL_SetWindowSize(window_, w, h);
+            // Grown where it stands, it could reach past the desktop's edge.
+            SDL_SetWindowPosition(window_, std::clamp(place_before_view_[0], desktop.x, desktop.x + desktop.w - w),
+                                  std::clamp(place_before_view_[1], desktop.y, desktop.y + desktop.h - h));
+        }
         draw_view();
     } else {
-        if (size_before_view_[0] > 0) SDL_SetWindowSize(window_, size_before_view_[0], size_before_view_[1]);
+        if (size_before_view_[0] > 0) {
+            SDL_SetWindowSize(window_, size_before_view_[0], size_before_view_[1]);
+            SDL_SetWindowPosition(window_, place_before_view_[0], place_before_view_[1]);
+        }
         draw();
     }
 }

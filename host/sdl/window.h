@@ -128,6 +128,7 @@ private:
     uint64_t retraces_held_ = 0;
     pc::Machine* machine_ = nullptr;   // the machine pumping this front end
     int size_before_view_[2] = {0, 0}; // the window's size when the view opened
+    int place_before_view_[2] = {0, 0}; // and its place
     bool have_frame_ = false;
     FrameCopy shown_;                  // the frame last uploaded
     std::unordered_set<int> held_;     // host scan codes passed down and not yet up
