@@ -33,9 +33,13 @@ void Clock::wait_until(Nanos t) {
     } else {
 #ifdef __EMSCRIPTEN__
         // In the browser one sleep to the moment, the page's events running
-        // meanwhile (a thread would only spin).
+        // meanwhile (a thread would only spin). The browser's clock reads
+        // coarse (to a tenth of a millisecond), so on waking it may still
+        // read a little before `t`: machine time is `t` all the same, or a
+        // wait for an edge would see the state before the edge once more.
         Nanos left = t - host_now();
         if (left > Nanos{0}) emscripten_sleep(unsigned((left.count() + 999'999) / 1'000'000));
+        now_ = std::max(now_, t);
 #else
         std::this_thread::sleep_until(start_ + t);
 #endif

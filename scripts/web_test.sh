@@ -93,18 +93,18 @@ PY
 }
 
 # Loads page $1 (with its query) in Chromium on virtual time with profile
-# folder $2 and writes the page as it then is to $3; its screen (a test
-# plan's "shot") goes to $3.png when it shows one.
+# folder $2 and writes the page as it then is to $3; the screens of its test
+# plan's shots go to $3.0.png, $3.1.png ... in the plan's order.
 sandbox=
 [ "$(id -u)" -eq 0 ] && sandbox=--no-sandbox
 load_page() {
     chromium --headless --disable-gpu --disable-quic --no-first-run --disable-background-networking \
         --disable-component-update --disable-sync $sandbox --user-data-dir="$2" --virtual-time-budget=15000 \
         --dump-dom "http://127.0.0.1:$port/$1" >"$3" 2>/dev/null || fail "chromium did not load $1"
-    python3 - "$3" "$3.png" <<'PY'
+    python3 - "$3" <<'PY'
 import base64, re, sys
-m = re.search(r'data:image/png;base64,([A-Za-z0-9+/=]+)', open(sys.argv[1]).read())
-if m: open(sys.argv[2], 'wb').write(base64.b64decode(m.group(1)))
+shots = re.findall(r'data:image/png;base64,([A-Za-z0-9+/=]+)', open(sys.argv[1]).read())
+for i, shot in enumerate(shots): open('%s.%d.png' % (sys.argv[1], i), 'wb').write(base64.b64decode(shot))
 PY
 }
 
@@ -113,6 +113,16 @@ same_pixels() {
     [ -s "$1" ] || fail "$3: the page showed no screen"
     differing=$(compare -metric AE "$1" "$2" null: 2>&1 || true)
     [ "$differing" = 0 ] || fail "$3: the page's screen differs from the native one in $differing pixels"
+}
+
+# Fails unless the shots of page $1 ($1.0.png, $1.1.png ...) are the native
+# captures $2F.png of the frames F of $4, in order; $3 says what.
+same_frames() {
+    i=0
+    for f in $4; do
+        same_pixels "$1.$i.png" "$2$f.png" "$3 at frame $f"
+        i=$((i + 1))
+    done
 }
 
 # The lines the program printed in page $1 (kept by a test run).
@@ -128,7 +138,7 @@ serve "$web/web"
 load_page "index.html?test=450%20down%20ArrowDown;455%20up%20ArrowDown;520%20shot" "$tmp/profile" "$tmp/page.html"
 "$native/twldemo2" --headless --script-text "450 press Down; 455 release Down; 520 capture native.png; 521 quit" \
     --data "$native/data" --capture-dir "$tmp" >/dev/null
-same_pixels "$tmp/page.html.png" "$tmp/native.png" "the demo's menu"
+same_pixels "$tmp/page.html.0.png" "$tmp/native.png" "the demo's menu"
 echo "web_test: Chromium shows the menu after the key, the same pixels as native"
 
 # Down held a second, with the browser's own repeats in between: the page
@@ -138,7 +148,7 @@ load_page "index.html?test=400%20down%20ArrowDown;420%20repeat%20ArrowDown;425%2
     "$tmp/profile-held" "$tmp/held.html"
 "$native/twldemo2" --headless --script-text "400 press Down; 470 release Down; 520 capture held.png; 521 quit" \
     --data "$native/data" --capture-dir "$tmp" >/dev/null
-same_pixels "$tmp/held.html.png" "$tmp/held.png" "the demo's menu after a held key"
+same_pixels "$tmp/held.html.0.png" "$tmp/held.png" "the demo's menu after a held key"
 echo "web_test: a key held in Chromium repeats as the native keyboard's, not as the browser's"
 
 # 3. The sound example's page, before the page may play sound: the program
@@ -150,34 +160,66 @@ frames="20 55 90 125 175 245 315 385 455"
 plan= script=
 for f in $frames; do plan="$plan$f%20shot;" script="$script$f capture sound$f.png; "; done
 load_page "sound_player.html?test=$plan" "$tmp/sound-profile" "$tmp/sound.html"
-python3 - "$tmp/sound.html" "$tmp/shot" <<'PY'
-import base64, re, sys
-shots = re.findall(r'data:image/png;base64,([A-Za-z0-9+/=]+)', open(sys.argv[1]).read())
-for i, shot in enumerate(shots): open('%s%d.png' % (sys.argv[2], i), 'wb').write(base64.b64decode(shot))
-PY
 "$native/examples/tarnwell-sound_player" --headless --script-text "$script" --data "$native/data" --capture-dir "$tmp" \
     >/dev/null
-i=0
-for f in $frames; do
-    same_pixels "$tmp/shot$i.png" "$tmp/sound$f.png" "the sound player at frame $f"
-    i=$((i + 1))
-done
+same_frames "$tmp/sound.html" "$tmp/sound" "the sound player" "$frames"
 echo "web_test: the sound player's page has its card and shows the native screens at frames $frames"
+
+# Fails unless machine views $1 (the page's) and $2 (native) are the same in
+# each of the parts $4 (WxH+X+Y); $3 says what.
+same_view() {
+    [ -s "$1" ] || fail "$3: the page showed no machine view"
+    [ "$(identify -format %wx%h "$1")" = 1280x800 ] || fail "$3: the page's view is not 1280x800"
+    for part in $4; do
+        convert "$1" -crop "$part" +repage "$tmp/page-part.png"
+        convert "$2" -crop "$part" +repage "$tmp/native-part.png"
+        same_pixels "$tmp/page-part.png" "$tmp/native-part.png" "$3, its part $part"
+    done
+}
 
 # F9 on the page shows the machine view in place of the screen: its layers,
 # palette and memory as the native view of the same frame shows them (the
 # clock lines below differ, real time against virtual).
 load_page "index.html?test=450%20down%20F9;452%20up%20F9;470%20shot" "$tmp/profile" "$tmp/view.html"
-"$native/twldemo2" --headless --script-text "470 quit" --inspect 469:native-view.png --data "$native/data" \
+"$native/twldemo2" --headless --script-text "471 quit" --inspect 470:native-view.png --data "$native/data" \
     --capture-dir "$tmp" >/dev/null
-[ -s "$tmp/view.html.png" ] || fail "the page showed no machine view"
-[ "$(identify -format %wx%h "$tmp/view.html.png")" = 1280x800 ] || fail "the page's view is not 1280x800"
-for part in 660x440+0+0 600x580+670+0; do
-    convert "$tmp/view.html.png" -crop "$part" +repage "$tmp/page-part.png"
-    convert "$tmp/native-view.png" -crop "$part" +repage "$tmp/native-part.png"
-    same_pixels "$tmp/page-part.png" "$tmp/native-part.png" "the machine view's $part"
-done
+same_view "$tmp/view.html.0.png" "$tmp/native-view.png" "the machine view" "660x440+0+0 600x580+670+0"
 echo "web_test: F9 on the page shows the machine view, its layers and memory as native"
+
+# An animated program (a ship steered by a held key among moving balls, the
+# program's own frame count drawn each frame): the page's screen at each
+# frame is the native capture of that frame, from the first frames to those
+# after several saves of drive C: (which must not shift the page's clock).
+frames="1 10 140 400 900"
+plan="60%20down%20ArrowRight;100%20up%20ArrowRight;" script="60 press Right; 100 release Right; "
+for f in $frames; do plan="$plan$f%20shot;" script="$script$f capture loop$f.png; "; done
+load_page "game_loop.html?test=${plan}901%20down%20Escape" "$tmp/loop-profile" "$tmp/loop.html"
+"$native/examples/tarnwell-game_loop" --headless --script-text "${script}901 quit" --capture-dir "$tmp" >/dev/null
+same_frames "$tmp/loop.html" "$tmp/loop" "the game loop" "$frames"
+echo "web_test: an animated program's page shows the native frames at $frames"
+
+# The machine view's Space and N on the page: paused at the retrace after
+# Space (the view says so), N lets the program on by one frame and pauses
+# again, Space goes on; each held view shows the layers and memory of its
+# frame as the native view does, and once the view is closed the program
+# shows the native frame, as if it had never stood still.
+held="660x420+0+20 600x580+670+0"
+load_page "game_loop.html?test=450%20down%20F9;450%20up%20F9;455%20shot;460%20down%20Space;460%20up%20Space;461%20shot;461%20down%20KeyN;461%20up%20KeyN;462%20shot;462%20down%20Space;462%20up%20Space;470%20shot;480%20down%20F9;480%20up%20F9;520%20shot;521%20down%20Escape" \
+    "$tmp/pause-profile" "$tmp/pause.html"
+"$native/examples/tarnwell-game_loop" --headless --capture-dir "$tmp" \
+    --script-text "455 inspect view455.png; 461 inspect view461.png; 462 inspect view462.png; 470 inspect view470.png; 520 capture loop520.png; 521 quit" >/dev/null
+same_view "$tmp/pause.html.0.png" "$tmp/view455.png" "the running view at 455" "1280x20+0+0 $held"
+same_view "$tmp/pause.html.1.png" "$tmp/view461.png" "the view paused at 461" "$held"
+same_view "$tmp/pause.html.2.png" "$tmp/view462.png" "the view stepped to 462" "$held"
+same_view "$tmp/pause.html.3.png" "$tmp/view470.png" "the view going on at 470" "1280x20+0+0 $held"
+for i in 1 2; do
+    convert "$tmp/pause.html.$i.png" -crop 1280x20+0+0 +repage "$tmp/page-part.png"
+    convert "$tmp/view455.png" -crop 1280x20+0+0 +repage "$tmp/native-part.png"
+    differing=$(compare -metric AE "$tmp/page-part.png" "$tmp/native-part.png" null: 2>&1 || true)
+    [ "$differing" != 0 ] || fail "the view held at frame $((460 + i)) does not say it is paused"
+done
+same_pixels "$tmp/pause.html.4.png" "$tmp/loop520.png" "the game loop at frame 520 after the pause"
+echo "web_test: Space and N on the page pause, step one frame and go on, as the native view shows"
 
 # The Esc that lets the pointer lock go does not reach the program; an Esc
 # later does (boxes ends on Esc).
@@ -193,8 +235,9 @@ echo "web_test: the Esc that ends the pointer lock stays the browser's"
 # 4. A user's own program (tests/own_game) built outside the tree against the
 # installed browser build, with nothing in the environment, and natively
 # against the installed native build: the same frames in node as natively,
-# its page titled with its name and showing the same screen, and what it
-# wrote on drive C: in one page load read back in the next.
+# its page titled with its name and showing the same screen (a box more each
+# frame: the same frame), and what it wrote on drive C: in one page load read
+# back in the next.
 cmake --install "$web" --prefix "$tmp/web-prefix" >/dev/null
 cmake --install "$native" --prefix "$tmp/native-prefix" >/dev/null
 game=$tmp/own_game
@@ -235,7 +278,7 @@ echo "web_test: the program built from the installed package: $(wc -l <"$tmp/gam
 serve "$game/web/web"
 load_page "index.html?test=10%20shot" "$tmp/game-profile" "$tmp/game1.html"
 grep -q '<title>Own game</title>' "$tmp/game1.html" || fail "the page's title is not the program's name"
-same_pixels "$tmp/game1.html.png" "$tmp/game.png" "the program's page"
+same_pixels "$tmp/game1.html.0.png" "$tmp/game.png" "the program's page"
 [ "$(printed "$tmp/game1.html")" = "$(printf 'picture 0\nmark written')" ] ||
     fail "the first load did not write its mark on drive C: ($(printed "$tmp/game1.html"))"
 load_page "index.html?test=5%20forget" "$tmp/game-profile" "$tmp/game2.html"

@@ -30,17 +30,27 @@ function twlDownload(path, name) {
 // Frames shown so far and when, for the page's own tests and measures.
 window.twlFrames = [];
 // A test run (?test=...): key events at given frames, then the screen as a
-// PNG data URL in the page once the last frame asked for has been shown;
+// PNG data URL in the page once the last frame asked for has been shown.
+// Frames are the machine's own numbers, as a headless run's script counts
+// them (the first is 0): "520 shot" is the screen a headless "520 capture"
+// takes, and a key at 450 reaches the machine when a headless "450 press" does;
 // "unlock" tells the page that the pointer lock went, as the browser does;
 // "forget" deletes what drive C: kept, as "Reset drive C:" does, but without
 // starting again.
 // "450 down ArrowDown; 455 up ArrowDown; 520 shot"; "460 repeat ArrowDown" is
-// a keydown the browser marks as its own repeat of a held key.
+// a keydown the browser marks as its own repeat of a held key. While the
+// machine view holds the program at a frame (paused), the steps of that
+// frame run there: "461 shot; 461 down KeyN; 461 up KeyN" takes the paused
+// view, then steps to 462.
 let twlPlan = [];
-function twlFrame() {
+function twlFrame(number) {
   window.twlFrames.push(performance.now());
-  const n = window.twlFrames.length;
-  while (twlPlan.length && twlPlan[0].frame <= n) {
+  twlRunPlan(number);
+}
+
+// The plan's steps due by frame `number`.
+function twlRunPlan(number) {
+  while (twlPlan.length && twlPlan[0].frame <= number) {
     const step = twlPlan.shift();
     if (step.what === 'shot') {
       const out = document.createElement('pre');
@@ -114,17 +124,26 @@ function twlAudio(bytes, rate, left, right) {
 // unchanged, so at each start such files are taken from the package again
 // (a new version of the page brings its new files) while those the program
 // wrote are kept. It is saved every second and when the program ends.
-const twlDrive = { path: '', busy: false, again: false, off: false, waits: 0, holdClock: false };
+const twlDrive = { path: '', busy: false, again: false, off: false, waits: 0, holdClock: false, running: false,
+                   holding: false };
 
 // A test run's browser on virtual time lets the clock jump ahead while the
 // page waits for IndexedDB, but holds it while a request to the server is
 // under way: so a test run keeps one going (a HEAD of twl.js) for as long
-// as IndexedDB works.
+// as IndexedDB works while the program does not run. While it runs, its
+// own timers keep the clock going at its pace, and a request would stop
+// that clock for a while and then let it leap over frames.
 function twlDriveWait(on) {
   twlDrive.waits += on ? 1 : -1;
-  if (!on || twlDrive.waits !== 1 || !twlDrive.holdClock) return;
+  twlDriveHold();
+}
+
+function twlDriveHold() {
+  if (!twlDrive.holdClock || twlDrive.holding || twlDrive.running || twlDrive.waits <= 0) return;
+  twlDrive.holding = true;
   const hold = () => {
     if (twlDrive.waits > 0) fetch('twl.js', { method: 'HEAD', cache: 'no-store' }).then(hold, hold);
+    else twlDrive.holding = false;
   };
   hold();
 }
@@ -256,11 +275,14 @@ function twlStart(program) {
         status.textContent = 'Running';
         document.getElementById('screen').focus();
         setInterval(twlDriveSave, 1000);
+        twlDrive.running = true;
         Module.callMain(['--data', twlDrive.path].concat(extra));
       });
     },
     onExit: code => {
+      twlDrive.running = false;
       twlDriveSave();
+      twlDriveHold();  // a save begun while it ran
       status.textContent = 'Ended (' + code + ')';
     },
   };

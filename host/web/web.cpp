@@ -196,14 +196,21 @@ void WebFrontEnd::present(const pc::Frame& frame) {
     width_ = pic.width, height_ = pic.height;
     rgb_ = std::move(pic.rgb);
     if (control_.open() && machine_) {
+        // The view says it is paused from the retrace it pauses at; the
+        // page's events (and a test run's plan) run while the program
+        // stands still.
+        const bool hold = control_.at_retrace();
         show_view();
-        // Paused: the page's events run while the program stands still.
-        if (control_.at_retrace()) control_.hold(*machine_, [] { emscripten_sleep(16); });
+        if (hold)
+            control_.hold(*machine_, [&] {
+                EM_ASM({ if (window.twlRunPlan) window.twlRunPlan($0); }, double(frame.number));
+                emscripten_sleep(16);
+            });
         if (!control_.open()) show(rgb_.data(), width_, height_);
     } else {
         show(rgb_.data(), width_, height_);
     }
-    EM_ASM({ if (window.twlFrame) window.twlFrame(); });
+    EM_ASM({ if (window.twlFrame) window.twlFrame($0); }, double(frame.number));
     flush_audio();
     double now = emscripten_get_now();
     if (now - last_yield_ms_ > kYieldEveryMs) {

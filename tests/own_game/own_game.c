@@ -1,7 +1,7 @@
 /* own_game: shows the picture TWL.BMP of its data folder, and keeps a mark
  * on drive C:. A run that finds no MARK.BMP writes one, the next reads it
  * back; it prints what it did ("picture 0", "mark written", "mark read"),
- * shows a row of boxes over the picture and ends after a few frames. */
+ * draws a row of boxes over the picture, one more each frame, and ends. */
 #include <stdio.h>
 
 #include <tarnwell/tarnwell.h>
@@ -30,9 +30,11 @@ static void game(void) {
         TWLboxf(1, 0, 0, 40, 40, 4);
     }
     fflush(stdout);
-    for (i = 0; i < 20; ++i) TWLboxf(1, (int16_t)(60 + 8 * i), 100, (int16_t)(66 + 8 * i), 106, (int16_t)(32 + i));
-    TWLwait(1);
-    TWLcopylayer(1, 0);
+    for (i = 0; i < 20; ++i) {
+        TWLboxf(1, (int16_t)(60 + 8 * i), 100, (int16_t)(66 + 8 * i), 106, (int16_t)(32 + i));
+        TWLwait(1);
+        TWLcopylayer(1, 0);
+    }
     TWLwait(20);
     TWLclose();
     TWLinittext();
