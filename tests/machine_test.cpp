@@ -112,17 +112,21 @@ TEST(MachineWiring, AnInterruptLeavesTheFlagAsItFoundIt) {
 // polling a port sees time move on even where the host's clock is coarse or
 // stands still, but never runs far ahead of the host.
 TEST(RealTimeClock, EachChargeMovesTimeOnButNotFarAheadOfTheHost) {
+    // The host's time as the clock counts it lies between two counts, one
+    // started before the clock and one after: however long a busy host
+    // takes between the three starts, the first is never behind the clock's
+    // own count and the second never ahead of it.
+    const auto early = std::chrono::steady_clock::now();
     pc::Clock clock(false);
-    // The host's time as the clock counts it, give or take the moment between
-    // the two starts (this one later, so never ahead of the clock's).
-    const auto host = [t0 = std::chrono::steady_clock::now()] { return pc::Nanos(std::chrono::steady_clock::now() - t0); };
+    const auto late = std::chrono::steady_clock::now();
+    const auto since = [](auto t0) { return pc::Nanos(std::chrono::steady_clock::now() - t0); };
     pc::Nanos last = clock.now();
     for (int i = 0; i < 100'000; ++i) {
-        const pc::Nanos before = host();
+        const pc::Nanos before = since(late);
         const pc::Nanos t = clock.charge(pc::kBusCost);
         const bool at_most_ahead = t >= before + pc::Clock::kMostAhead;
         ASSERT_TRUE(t - last >= pc::kBusCost || at_most_ahead) << "access " << i;
-        ASSERT_LE(t, host() + pc::Clock::kMostAhead + pc::Nanos{1'000'000}) << "access " << i;
+        ASSERT_LE(t, since(early) + pc::Clock::kMostAhead) << "access " << i;
         last = t;
     }
     EXPECT_GE(clock.now(), last) << "a reading never goes back";
