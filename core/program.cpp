@@ -29,5 +29,6 @@ Program::~Program() {
 pc::Machine& machine() { return g_current->machine(); }
 State& state() { return g_current->state(); }
 Program& program() { return *g_current; }
+bool program_running() { return g_current != nullptr; }
 
 }  // namespace twl

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include <tarnwell/program.hpp>
+
 #include "core/state.h"
 #include "kit/nearest.h"
 #include "pc/machine.h"
@@ -91,6 +93,7 @@ void tint_map(const Palette& palette, BlendMap& out) {
 }
 
 Status install_map(const BlendMap& map) {
+    if (!program_running()) return Status::no_program;
     const State& s = state();
     if (!s.bmap_flag) return Status::no_room;
     std::memcpy(machine().memory().at(s.bmap_seg, 0), map.data(), map.size());

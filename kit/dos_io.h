@@ -1,6 +1,6 @@
 // The toolkit's file work on the virtual PC's DOS services, without the
-// critical-error guard: every public call holds one guard (they do not
-// nest) and then uses these.
+// critical-error guard: every public call enters through guarded() (guards
+// do not nest) and then uses these.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -10,10 +10,22 @@
 #include <vector>
 
 #include <tarnwell/kit/status.hpp>
+#include <tarnwell/program.hpp>
 
+#include "core/critical_guard.h"
 #include "pc/dos.h"
 
 namespace twl::kit {
+
+// Runs `call` holding the critical-error guard, as every toolkit call that
+// reaches DOS does. With no program running there is no machine to call:
+// Status::no_program, and `call` does not run.
+template <typename Call>
+Status guarded(Call&& call) {
+    if (!program_running()) return Status::no_program;
+    CriticalGuard guard;
+    return call();
+}
 
 // The status of a failed DOS call; `io` is what a failed transfer means.
 Status status_of(const pc::DosResult& r, Status io = Status::read_failed);

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <utility>
 
-#include "core/critical_guard.h"
 #include "core/state.h"
 #include "kit/dos_io.h"
 #include "pc/disk.h"
@@ -201,18 +200,18 @@ const char* describe(Status status) {
         case Status::bad_argument: return "bad argument";
         case Status::not_open: return "file not open";
         case Status::too_many_colours: return "more than 256 colours";
+        case Status::no_program: return "no program running";
     }
     return "unknown status";
 }
 
 Status read_file(std::string_view name, std::vector<uint8_t>& out) {
-    CriticalGuard guard;
-    return kit::read_whole(name, out);
+    out.clear();
+    return kit::guarded([&] { return kit::read_whole(name, out); });
 }
 
 Status write_file(std::string_view name, std::span<const uint8_t> data) {
-    CriticalGuard guard;
-    return kit::write_whole(name, data);
+    return kit::guarded([&] { return kit::write_whole(name, data); });
 }
 
 Status write_file(std::string_view name, std::string_view text) { return write_file(name, kit::bytes_of(text)); }
@@ -228,28 +227,34 @@ Status append_file(std::string_view name, std::span<const uint8_t> data) {
 Status append_file(std::string_view name, std::string_view text) { return append_file(name, kit::bytes_of(text)); }
 
 bool file_exists(std::string_view name) {
-    CriticalGuard guard;
-    auto dos = dos_name(name);
-    if (!dos) return false;
-    pc::DosResult f = disk().open_file(dos->c_str(), 0);
-    if (f) disk().close_file(f.value);
-    return bool(f);
+    bool found = false;
+    kit::guarded([&] {
+        auto dos = dos_name(name);
+        if (!dos) return Status::bad_name;
+        pc::DosResult f = disk().open_file(dos->c_str(), 0);
+        if (f) disk().close_file(f.value);
+        found = bool(f);
+        return Status::ok;
+    });
+    return found;
 }
 
 Status remove_file(std::string_view name) {
-    CriticalGuard guard;
-    auto dos = dos_name(name);
-    if (!dos) return Status::bad_name;
-    pc::DosResult r = disk().delete_file(dos->c_str());
-    return r ? Status::ok : status_of(r);
+    return kit::guarded([&] {
+        auto dos = dos_name(name);
+        if (!dos) return Status::bad_name;
+        pc::DosResult r = disk().delete_file(dos->c_str());
+        return r ? Status::ok : status_of(r);
+    });
 }
 
 Status rename_file(std::string_view from, std::string_view to) {
-    CriticalGuard guard;
-    auto a = dos_name(from), b = dos_name(to);
-    if (!a || !b) return Status::bad_name;
-    pc::DosResult r = disk().rename_file(a->c_str(), b->c_str());
-    return r ? Status::ok : status_of(r);
+    return kit::guarded([&] {
+        auto a = dos_name(from), b = dos_name(to);
+        if (!a || !b) return Status::bad_name;
+        pc::DosResult r = disk().rename_file(a->c_str(), b->c_str());
+        return r ? Status::ok : status_of(r);
+    });
 }
 
 File::~File() { close(); }
@@ -268,56 +273,59 @@ File& File::operator=(File&& other) noexcept {
 
 Status File::open(std::string_view name, Mode mode) {
     close();
-    CriticalGuard guard;
-    auto dos = dos_name(name);
-    if (!dos) return Status::bad_name;
-    pc::DosResult r;
-    switch (mode) {
-        case Mode::read: r = disk().open_file(dos->c_str(), 0); break;
-        case Mode::write: r = disk().create_file(dos->c_str()); break;
-        case Mode::update: r = disk().open_file(dos->c_str(), 2); break;
-        case Mode::append:
-            r = disk().open_file(dos->c_str(), 1);
-            if (!r && r.value == pc::kDosFileNotFound) r = disk().create_file(dos->c_str());
-            break;
-    }
-    if (!r) return status_of(r, Status::denied);
-    handle_ = r.value;
-    position_ = 0;
-    if (mode == Mode::append) {
-        pc::DosResult end = disk().move_file_pointer(handle_, 2, 0);
-        if (!end) {
-            disk().close_file(std::exchange(handle_, 0));
-            return status_of(end);
+    return kit::guarded([&] {
+        auto dos = dos_name(name);
+        if (!dos) return Status::bad_name;
+        pc::DosResult r;
+        switch (mode) {
+            case Mode::read: r = disk().open_file(dos->c_str(), 0); break;
+            case Mode::write: r = disk().create_file(dos->c_str()); break;
+            case Mode::update: r = disk().open_file(dos->c_str(), 2); break;
+            case Mode::append:
+                r = disk().open_file(dos->c_str(), 1);
+                if (!r && r.value == pc::kDosFileNotFound) r = disk().create_file(dos->c_str());
+                break;
         }
-        position_ = uint32_t(end.extra) << 16 | end.value;
-    }
-    return Status::ok;
+        if (!r) return status_of(r, Status::denied);
+        handle_ = r.value;
+        position_ = 0;
+        if (mode == Mode::append) {
+            pc::DosResult end = disk().move_file_pointer(handle_, 2, 0);
+            if (!end) {
+                disk().close_file(std::exchange(handle_, 0));
+                return status_of(end);
+            }
+            position_ = uint32_t(end.extra) << 16 | end.value;
+        }
+        return Status::ok;
+    });
 }
 
 Status File::read(std::span<uint8_t> into, size_t& got) {
     got = 0;
     if (!is_open()) return Status::not_open;
-    CriticalGuard guard;
-    while (got < into.size()) {
-        const uint16_t n = uint16_t(std::min<size_t>(into.size() - got, kit::kChunk));
-        pc::DosResult r = disk().read_file(handle_, into.data() + got, n);
-        if (!r) return status_of(r);
-        got += r.value;
-        position_ += r.value;
-        if (r.value < n) break;  // the end of the file
-    }
-    return Status::ok;
+    return kit::guarded([&] {
+        while (got < into.size()) {
+            const uint16_t n = uint16_t(std::min<size_t>(into.size() - got, kit::kChunk));
+            pc::DosResult r = disk().read_file(handle_, into.data() + got, n);
+            if (!r) return status_of(r);
+            got += r.value;
+            position_ += r.value;
+            if (r.value < n) break;  // the end of the file
+        }
+        return Status::ok;
+    });
 }
 
 Status File::write(std::span<const uint8_t> data) {
     if (!is_open()) return Status::not_open;
-    CriticalGuard guard;
-    Status s = kit::write_all(handle_, data);
-    // Where the pointer stands now, whatever part was written.
-    pc::DosResult at = disk().move_file_pointer(handle_, 1, 0);
-    if (at) position_ = uint32_t(at.extra) << 16 | at.value;
-    return s;
+    return kit::guarded([&] {
+        Status s = kit::write_all(handle_, data);
+        // Where the pointer stands now, whatever part was written.
+        pc::DosResult at = disk().move_file_pointer(handle_, 1, 0);
+        if (at) position_ = uint32_t(at.extra) << 16 | at.value;
+        return s;
+    });
 }
 
 Status File::write(std::string_view text) { return write(kit::bytes_of(text)); }
@@ -325,30 +333,33 @@ Status File::write(std::string_view text) { return write(kit::bytes_of(text)); }
 Status File::seek(uint32_t position) {
     if (!is_open()) return Status::not_open;
     if (position > 0x7FFFFFFF) return Status::bad_argument;
-    CriticalGuard guard;
-    pc::DosResult r = disk().move_file_pointer(handle_, 0, int32_t(position));
-    if (!r) return status_of(r);
-    position_ = position;
-    return Status::ok;
+    return kit::guarded([&] {
+        pc::DosResult r = disk().move_file_pointer(handle_, 0, int32_t(position));
+        if (!r) return status_of(r);
+        position_ = position;
+        return Status::ok;
+    });
 }
 
 Status File::size(uint32_t& bytes) {
     bytes = 0;
     if (!is_open()) return Status::not_open;
-    CriticalGuard guard;
-    pc::DosResult end = disk().move_file_pointer(handle_, 2, 0);
-    if (!end) return status_of(end);
-    bytes = uint32_t(end.extra) << 16 | end.value;
-    pc::DosResult back = disk().move_file_pointer(handle_, 0, int32_t(position_));
-    return back ? Status::ok : status_of(back);
+    return kit::guarded([&] {
+        pc::DosResult end = disk().move_file_pointer(handle_, 2, 0);
+        if (!end) return status_of(end);
+        bytes = uint32_t(end.extra) << 16 | end.value;
+        pc::DosResult back = disk().move_file_pointer(handle_, 0, int32_t(position_));
+        return back ? Status::ok : status_of(back);
+    });
 }
 
+// A file still open when no program is running any more is let go: there
+// is no machine left to close it on.
 Status File::close() {
     if (!is_open()) return Status::ok;
-    CriticalGuard guard;
-    pc::DosResult r = disk().close_file(std::exchange(handle_, 0));
+    const uint16_t handle = std::exchange(handle_, 0);
     position_ = 0;
-    return r ? Status::ok : Status::write_failed;
+    return kit::guarded([&] { return disk().close_file(handle) ? Status::ok : Status::write_failed; });
 }
 
 }  // namespace twl

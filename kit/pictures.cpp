@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/critical_guard.h"
 #include "kit/dos_io.h"
 #include "kit/nearest.h"
 #include "kit/picture_formats.h"
@@ -70,10 +69,7 @@ Status index_colours(const Decoded& d, const Palette* onto, Picture& out) {
 Status load(std::string_view name, Picture& out, const Palette* onto) {
     out = Picture{};
     std::vector<uint8_t> file;
-    {
-        CriticalGuard guard;
-        if (Status s = kit::read_whole(name, file); s != Status::ok) return s;
-    }
+    if (Status s = kit::guarded([&] { return kit::read_whole(name, file); }); s != Status::ok) return s;
     Decoded d;
     Status s = is_png(file) ? decode_png(file, d) : is_bmp(file) ? decode_bmp(file, d) : is_pcx(file) ? decode_pcx(file, d) : Status::bad_format;
     if (s != Status::ok) return s;
@@ -107,8 +103,7 @@ Status save_picture(std::string_view name, std::span<const uint8_t> sprite, cons
     const std::vector<uint8_t> file = format == PictureFormat::bmp   ? kit::encode_bmp(w, h, pixels, palette)
                                       : format == PictureFormat::pcx ? kit::encode_pcx(w, h, pixels, palette)
                                                                      : kit::encode_png(w, h, pixels, palette);
-    CriticalGuard guard;
-    return kit::write_whole(name, file);
+    return kit::guarded([&] { return kit::write_whole(name, file); });
 }
 
 Status save_picture(std::string_view name, const Picture& picture, PictureFormat format) {

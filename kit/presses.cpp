@@ -1,5 +1,7 @@
 #include <tarnwell/kit/presses.hpp>
 
+#include <tarnwell/program.hpp>
+
 #include "input/watchers.h"
 
 namespace twl {
@@ -15,7 +17,9 @@ private:
     Presses& owner_;
 };
 
-Presses::Presses() : watch_(std::make_unique<Watch>(*this)) {}
+Presses::Presses() {
+    if (program_running()) watch_ = std::make_unique<Watch>(*this);
+}
 
 Presses::~Presses() = default;
 

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/critical_guard.h"
 #include "core/resolver.h"
 #include "core/state.h"
 #include "kit/dos_io.h"
@@ -24,10 +23,7 @@ Status convert(std::string_view name, double rate, size_t limit, std::vector<uin
     out.clear();
     if (!(rate >= 4000 && rate <= 48000)) return Status::bad_argument;
     std::vector<uint8_t> file;
-    {
-        CriticalGuard guard;
-        if (Status s = kit::read_whole(name, file); s != Status::ok) return s;
-    }
+    if (Status s = kit::guarded([&] { return kit::read_whole(name, file); }); s != Status::ok) return s;
     kit::DecodedSound sound;
     const kit::Limit most{rate, limit};
     Status s = kit::is_wav(file)   ? kit::decode_wav(file, most, sound)
@@ -45,13 +41,14 @@ Status convert(std::string_view name, double rate, size_t limit, std::vector<uin
 
 }  // namespace
 
-double playback_rate() { return 1'000'000.0 / double(256 - state().time_constant); }
+double playback_rate() { return program_running() ? 1'000'000.0 / double(256 - state().time_constant) : 0.0; }
 
 Status convert_sound(std::string_view name, double rate, std::vector<uint8_t>& out) {
     return convert(name, rate, kMostConverted, out);
 }
 
 Status load_sound(int slot, std::string_view name) {
+    if (!program_running()) return Status::no_program;
     State& s = state();
     if (s.page_count == 0 || slot < 1 || slot > s.slot_count) return Status::no_room;
     std::vector<uint8_t> samples;

@@ -40,5 +40,8 @@ private:
 // on. Only while a Program is alive.
 Program& program();
 pc::Machine& machine();
+// Whether a Program is alive: outside one (in main, before twl::run) there
+// is no machine, and the two above must not be called.
+bool program_running();
 
 }  // namespace twl

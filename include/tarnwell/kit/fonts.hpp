@@ -26,7 +26,7 @@ using Font = std::array<uint8_t, kFontBytes>;
 Status load_font(std::string_view name);
 // Writes the current font as a font file, replacing the file safely.
 Status save_font(std::string_view name);
-// The current font's image.
+// The current font's image; with no program running, the built-in font.
 Font current_font();
 // The font TWLresetfont installs: glyphs 0-127 from the machine's 8x8
 // character table, 128-255 the machine's drawing of the upper half, every

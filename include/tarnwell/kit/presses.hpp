@@ -49,8 +49,9 @@ public:
     // pressed and released flags are kept for every key all the same.
     static constexpr size_t kQueueSize = 64;
 
-    // Watches the program running now until destroyed. Needs the library
-    // bound to its machine (inside TWLrun, or a twl::Program).
+    // Watches the program running now until destroyed: inside TWLrun or
+    // twl::run, or while a twl::Program is bound. Made with no program
+    // running (in main, before twl::run) it is inert and never sees a press.
     Presses();
     ~Presses();
     Presses(const Presses&) = delete;

@@ -27,7 +27,8 @@
 namespace twl {
 
 // The rate the card plays at now, in Hz: 1,000,000 / (256 - the time
-// constant TWLsetfrequency set), 10,989 Hz at first.
+// constant TWLsetfrequency set), 10,989 Hz at first; 0 with no program
+// running.
 double playback_rate();
 
 // The sound file into slot `slot` (1 to the slot count), made for the

@@ -7,7 +7,9 @@
 //       show(twl::describe(s));
 //
 // Device errors (drive not ready, write-protected) fail the call with
-// Status::device_error; nobody is prompted.
+// Status::device_error; nobody is prompted. A call that needs the machine,
+// made with no program running (in main, before twl::run), is
+// Status::no_program.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +34,7 @@ enum class Status : uint8_t {
     bad_argument = 14,   // an argument outside what the call takes
     not_open = 15,       // a stream call on a file that is not open
     too_many_colours = 16,  // a picture of more than 256 colours, with no palette to map it onto
+    no_program = 17,     // called with no program running (in main, before twl::run): no machine to work on
 };
 
 // A short English description of a status, e.g. "no such file".
