@@ -146,6 +146,12 @@ TEST_F(DemoRun, AScriptWaitsForTheMenuOnTheScreen) {
     Result never = run_demo(headless("--script-text '0 wait-pixel 102 51 0x123456 100; " + exit_to_dos + "'"));
     EXPECT_EQ(never.status, 1) << never.output;
     EXPECT_NE(never.output.find("script line 1: wait-pixel 102 51: not seen in 100 frames"), std::string::npos) << never.output;
+
+    // Without a limit the wait lasts the run, here 200 frames; unseen, the run failed all the same.
+    Result unlimited = run_demo(headless("--frames 200 --script-text '0 wait-pixel 102 51 0x123456; " + exit_to_dos + "'"));
+    EXPECT_EQ(unlimited.status, 1) << unlimited.output;
+    EXPECT_NE(unlimited.output.find("script line 1: wait-pixel 102 51: not seen, the program ended after frame"), std::string::npos)
+        << unlimited.output;
 }
 
 // Down held in the main menu for a second: the make and six repeats move the

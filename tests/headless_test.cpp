@@ -189,13 +189,21 @@ TEST_F(PixelLater, AWaitNotSeenInItsFramesEndsTheRunWithAnError) {
     EXPECT_LE(screen->frame_count(), 37u);
 }
 
-TEST_F(PixelLater, AWaitTheProgramEndsDuringIsReported) {
-    attach("5 wait-pixel 10 20 8\n0 capture\n");
+// Without a frame limit a wait lasts as long as the run, and a run that ends
+// before it is seen failed: an error naming the line, as with a limit. So do
+// the waits held behind it and one never reached.
+TEST_F(PixelLater, AWaitTheProgramEndsDuringIsAnError) {
+    attach("5 wait-pixel 10 20 8\n0 capture\n0 wait-pixel 0 0 1\n500 wait-pixel 1 1 7 10\n");
     run(10, 60);
+    EXPECT_TRUE(screen->errors().empty()) << "nothing failed while it ran";
     const std::vector<std::string> late = screen->end(machine->clock().now());
-    ASSERT_EQ(late.size(), 2u);
-    EXPECT_NE(late[0].find("script line 1: wait-pixel"), std::string::npos) << late[0];
-    EXPECT_NE(late[1].find("script line 2: capture"), std::string::npos) << late[1];
+    ASSERT_EQ(late.size(), 1u);
+    EXPECT_NE(late[0].find("script line 2: capture at frame 0 did not happen"), std::string::npos) << late[0];
+    const std::vector<std::string>& errors = screen->errors();
+    ASSERT_EQ(errors.size(), 3u);
+    EXPECT_EQ(errors[0], "script line 1: wait-pixel 10 20: not seen, the program ended after frame 59");
+    EXPECT_NE(errors[1].find("script line 3: wait-pixel 0 0: not seen"), std::string::npos) << errors[1];
+    EXPECT_NE(errors[2].find("script line 4: wait-pixel 1 1: not seen"), std::string::npos) << errors[2];
 }
 
 // A session written in the window reads back as the same events; every key,

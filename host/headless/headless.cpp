@@ -87,8 +87,13 @@ std::vector<std::string> HeadlessFrontEnd::end(pc::Nanos now) {
     if (wait_) waiting.push_back(wait_->event);
     for (const std::vector<ScriptEvent>& held : held_) waiting.insert(waiting.end(), held.begin(), held.end());
     std::stable_sort(waiting.begin(), waiting.end(), [](const ScriptEvent& a, const ScriptEvent& b) { return a.line < b.line; });
+    // A wait is what the script expects the screen to show: never seen, the
+    // run failed, with or without a frame limit.
     for (const ScriptEvent& ev : waiting)
-        if (!ev.from_tap)
+        if (ev.command == ScriptEvent::Command::wait_pixel)
+            errors_.push_back("script line " + std::to_string(ev.line) + ": wait-pixel " + std::to_string(ev.values[0]) +
+                              " " + std::to_string(ev.values[1]) + ": not seen, the program ended " + last);
+        else if (!ev.from_tap)
             late.push_back("script line " + std::to_string(ev.line) + ": " + command_name(ev.command) + " at " +
                            when_text(ev) + " did not happen: the program ended " + last);
     return late;

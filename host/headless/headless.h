@@ -114,14 +114,16 @@ public:
     // changed, every stretch is resampled to the highest.
     bool write_audio() const;
 
-    // Files that could not be written.
+    // Files that could not be written, and wait-pixels not seen (in their
+    // frames, or once end() was called, at all).
     const std::vector<std::string>& errors() const { return errors_; }
     // The script (or the frame limit) switched the machine off.
     bool finished() const { return finished_; }
 
     // The run is over at `now`: closes the recording. Returns one line for
     // each script event still waiting then (the program ended before it),
-    // the release a tap schedules for itself excepted.
+    // the release a tap schedules for itself excepted; a wait-pixel still
+    // waiting is an error instead (see errors()).
     std::vector<std::string> end(pc::Nanos now);
 
 private:

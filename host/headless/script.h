@@ -15,8 +15,8 @@
 // wait-pixel X Y COLOUR [FRAMES]: from then on, until a frame shows the
 // colour (an index 0..255, or 0xRRGGBB as shown through the DAC) at pixel
 // (X, Y), the events after it wait, and then count their frames and times
-// from that frame (0: right after it); not seen within FRAMES frames, the
-// run ends with an error.
+// from that frame (0: right after it); not seen within FRAMES frames, or
+// not seen before the run ends, the run ends with an error.
 #pragma once
 #include <cstdint>
 #include <stdexcept>
