@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "core/resolver.h"
 #include "core/state.h"
 
@@ -15,6 +19,19 @@ namespace twl_fuzz {
 void fail(const std::string& what) {
     std::fprintf(stderr, "fuzz check failed: %s\n", what.c_str());
     std::abort();
+}
+
+HeldFifo::HeldFifo(const std::filesystem::path& path) {
+    check(::mkfifo(path.c_str(), 0600) == 0, "cannot make the FIFO " + path.string());
+    fd_ = ::open(path.c_str(), O_RDWR | O_NONBLOCK);
+    check(fd_ >= 0, "cannot open the FIFO " + path.string());
+}
+
+HeldFifo::~HeldFifo() { ::close(fd_); }
+
+bool HeldFifo::written() const {
+    char byte;
+    return ::read(fd_, &byte, 1) > 0;
 }
 
 std::string_view Reader::bytes(size_t n) {

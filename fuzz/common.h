@@ -26,6 +26,21 @@ inline void check(bool ok, const std::string& what) {
 
 using twl_testing::TempDir;
 
+// A FIFO at `path` with both ends held open by the target, so that whoever
+// opens it (for reading or writing) never waits; `written()` tells whether
+// any byte came through it.
+class HeldFifo {
+public:
+    explicit HeldFifo(const std::filesystem::path& path);
+    ~HeldFifo();
+    HeldFifo(const HeldFifo&) = delete;
+    HeldFifo& operator=(const HeldFifo&) = delete;
+    bool written() const;
+
+private:
+    int fd_ = -1;
+};
+
 // A well-equipped machine on virtual time whose drive C: is `drive_dir`
 // (another drive D: when `second_dir` is given), with a fresh library bound;
 // the library is closed at the end.

@@ -28,7 +28,7 @@ namespace {
 struct Folders {
     TempDir root;
     fs::path c = root.path / "c", d = root.path / "d", outside = root.path / "outside";
-    int fifo = -1;  // our own end of c/PIPE, so that nothing blocks on it
+    std::unique_ptr<HeldFifo> pipe;  // c/PIPE, held open so that nothing waits on it
 
     Folders() {
         root.write("c/README.TXT", "hello");
@@ -49,11 +49,8 @@ struct Folders {
         root.write("c/FUTURE.TXT", "future");
         set_time(c / "OLD.TXT", 86400);             // 1970-01-02
         set_time(c / "FUTURE.TXT", 10413792000);    // 2300-01-01
-        check(mkfifo((c / "PIPE").c_str(), 0600) == 0, "cannot make a FIFO");
-        fifo = open((c / "PIPE").c_str(), O_RDWR | O_NONBLOCK);
-        check(fifo >= 0, "cannot open the FIFO");
+        pipe = std::make_unique<HeldFifo>(c / "PIPE");
     }
-    ~Folders() { close(fifo); }
 
     static void set_time(const fs::path& p, time_t seconds) {
         const timespec times[2] = {{seconds, 0}, {seconds, 0}};
@@ -69,8 +66,7 @@ struct Folders {
         for (const fs::directory_entry& e : fs::directory_iterator(root.path)) names.push_back(e.path().filename());
         std::sort(names.begin(), names.end());
         check(names == std::vector<std::string>{"c", "d", "outside"}, "a file appeared beside the drive folders");
-        char byte;
-        check(read(fifo, &byte, 1) < 0, "data was written into the FIFO");
+        check(!pipe->written(), "data was written into the FIFO");
         for (const fs::path& drive : {c, d}) {
             for (const fs::directory_entry& e : fs::recursive_directory_iterator(drive)) {
                 std::string stem = e.path().stem();

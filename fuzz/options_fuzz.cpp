@@ -7,11 +7,8 @@
 // a machine that starts, and a short headless run whose outputs (those that
 // name the target's folder) are written without waiting on the FIFO there,
 // never into it, and never through the link that leads out of the folder.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <memory>
 
 #include "fuzz/common.h"
 #include "host/headless/headless.h"
@@ -24,21 +21,20 @@ namespace {
 
 constexpr uint64_t kFrames = 8;
 
-// The folder "~/" names: data/, demo.txt, and out/ with a FIFO (a reader
-// held open, so that a write would go through rather than wait), a folder
-// and a link to a file beside the folder.
+// The folder "~/" names: data/, demo.txt, and out/ with a FIFO (held open,
+// so that a write would go through rather than wait), a folder and a link
+// to a file beside the folder.
 struct Home {
     TempDir folder;
     std::filesystem::path victim = folder.path / "victim.png";
-    int fifo_reader = -1;
+    std::unique_ptr<HeldFifo> fifo;
     Home() {
         folder.write("data/README.TXT", "data");
         folder.write("demo.txt", "10 tap Enter\n20 capture\n30 quit\n");
         folder.write("out/folder/x", "x");
         folder.write("victim.png", "keep");
         const std::filesystem::path out = folder.path / "out";
-        ::mkfifo((out / "fifo").c_str(), 0600);
-        fifo_reader = ::open((out / "fifo").c_str(), O_RDONLY | O_NONBLOCK);
+        fifo = std::make_unique<HeldFifo>(out / "fifo");
         std::filesystem::create_symlink(victim, out / "link.png");
     }
     bool inside(const std::string& path) const { return path.rfind(folder.path.string() + "/", 0) == 0; }
@@ -124,8 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (!o.hashes_file.empty()) screen->write_hashes(o.hashes_file);
     screen->write_audio();
-    char byte;
-    check(::read(h.fifo_reader, &byte, 1) <= 0, "an output was written into the FIFO");
+    check(!h.fifo->written(), "an output was written into the FIFO");
     // The command line may name the link itself (its own choice); a
     // script's captures may not lead through it.
     bool named = false;

@@ -3,12 +3,10 @@
 // for at most a few dozen frames. A bad script is a ScriptError with a line
 // number and nothing else. Captures, text dumps and machine views go to a
 // capture folder holding a link to a file beside it, a link to the folder
-// above and a FIFO (with a reader, so a write would go through rather than
+// above and a FIFO (held open, so a write would go through rather than
 // wait): each output is written inside the folder and released, or reported,
 // and nothing beside the folder changes.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <memory>
 
 #include "demo/facilities.h"
 #include "fuzz/common.h"
@@ -24,14 +22,13 @@ constexpr size_t kMaxOutputs = 64;
 struct Folder {
     TempDir top;
     std::filesystem::path out = top.path / "out";
-    int fifo_reader = -1;
+    std::unique_ptr<HeldFifo> fifo;
     Folder() {
         top.write("victim.png", "keep");
         std::filesystem::create_directories(out / "sub");
+        fifo = std::make_unique<HeldFifo>(out / "fifo.png");
         std::filesystem::create_symlink(top.path / "victim.png", out / "link.png");
         std::filesystem::create_symlink(top.path, out / "away");
-        ::mkfifo((out / "fifo.png").c_str(), 0600);
-        fifo_reader = ::open((out / "fifo.png").c_str(), O_RDONLY | O_NONBLOCK);
     }
     // Takes away what the last input wrote, so the folder stays small.
     void clear() const {
@@ -94,8 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(c.path.rfind(out + "/", 0) == 0 && c.picture.rgb.empty(), "a capture outside the folder or kept");
     for (const host::HeadlessFrontEnd::TextDump& d : screen.text_dumps())
         check(d.path.rfind(out + "/", 0) == 0 && d.text.empty(), "a text dump outside the folder or kept");
-    char byte;
-    check(::read(f.fifo_reader, &byte, 1) <= 0, "an output was written into the FIFO");
+    check(!f.fifo->written(), "an output was written into the FIFO");
     check(f.top.read("victim.png") == "keep", "an output went through a link out of the folder");
     size_t beside = 0;
     for (const auto& e : std::filesystem::directory_iterator(f.top.path)) beside += e.path() != f.out;

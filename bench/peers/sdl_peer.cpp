@@ -55,12 +55,12 @@ std::vector<Routine> sdl_routines(const Inputs& in) {
         {"load BMP 64x32 sprite sheet", "SDL_LoadBMP", [] { SDL_FreeSurface(SDL_LoadBMP(sheet.c_str())); }},
         // SDL's own converter: the format, channels and rate in one audio CVT.
         {"load WAV 16-bit stereo 44.1 kHz as 8-bit mono 11,025 Hz", "SDL_LoadWAV + SDL_ConvertAudio", [] {
-             SDL_AudioSpec spec;
+             SDL_AudioSpec wav;
              Uint8* buf;
              Uint32 len;
-             if (!SDL_LoadWAV(chime.c_str(), &spec, &buf, &len)) return;
+             if (!SDL_LoadWAV(chime.c_str(), &wav, &buf, &len)) return;
              SDL_AudioCVT cvt;
-             SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_U8, 1, 11025);
+             SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, AUDIO_U8, 1, 11025);
              std::vector<Uint8> work(size_t(len) * size_t(cvt.len_mult));
              std::memcpy(work.data(), buf, len);
              cvt.buf = work.data();
