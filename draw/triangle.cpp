@@ -306,11 +306,12 @@ EdgeTables edge_tables() {
 
 // TWLgtri's work, layer resolving included: the kernel is called straight
 // from TWLgtri with its arguments as they came.
-using ShadeTriangle = void (*)(int16_t, int16_t, int16_t, int16_t, int16_t, int16_t, int16_t, int16_t, int16_t, int16_t);
+using ShadeTriangle = void (*)(int16_t, int16_t, int16_t, int16_t, int16_t, int16_t, int16_t, int16_t, int16_t,
+                               int16_t);
 
 // Through the state record's edge tables.
-void shade_through_tables(int16_t layer, int16_t x1, int16_t y1, int16_t colour1, int16_t x2, int16_t y2, int16_t colour2,
-                          int16_t x3, int16_t y3, int16_t colour3) {
+void shade_through_tables(int16_t layer, int16_t x1, int16_t y1, int16_t colour1, int16_t x2, int16_t y2,
+                          int16_t colour2, int16_t x3, int16_t y3, int16_t colour3) {
     uint8_t* pixels = resolve_layer(layer);
     if (!pixels) return;
     const EdgeTables t = edge_tables();
@@ -324,9 +325,11 @@ void shade_through_tables(int16_t layer, int16_t x1, int16_t y1, int16_t colour1
 #if TWL_X86
 // GCC 12's AVX-512 headers start some results from a deliberately
 // uninitialised vector, which its own warnings then report.
+#if !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 // The whole shaded triangle in blocks of 16 rows, one row per 32-bit lane,
 // without the edge tables (working storage that means nothing between
@@ -345,10 +348,10 @@ struct RunBlock {
 
 // Byte 2 of each 32-bit lane of two vectors: the pixels of 32 values.
 TWL_TARGET_AVX512 inline __m512i pixel_bytes(__m512i lo, __m512i hi) {
-    const __m512i index = _mm512_set_epi8(126, 122, 118, 114, 110, 106, 102, 98, 94, 90, 86, 82, 78, 74, 70, 66, 62, 58,
-                                          54, 50, 46, 42, 38, 34, 30, 26, 22, 18, 14, 10, 6, 2, 126, 122, 118, 114,
-                                          110, 106, 102, 98, 94, 90, 86, 82, 78, 74, 70, 66, 62, 58, 54, 50, 46, 42, 38,
-                                          34, 30, 26, 22, 18, 14, 10, 6, 2);
+    const __m512i index =
+        _mm512_set_epi8(126, 122, 118, 114, 110, 106, 102, 98, 94, 90, 86, 82, 78, 74, 70, 66, 62, 58, 54, 50, 46, 42,
+                        38, 34, 30, 26, 22, 18, 14, 10, 6, 2, 126, 122, 118, 114, 110, 106, 102, 98, 94, 90, 86, 82, 78,
+                        74, 70, 66, 62, 58, 54, 50, 46, 42, 38, 34, 30, 26, 22, 18, 14, 10, 6, 2);
     return _mm512_permutex2var_epi8(lo, index, hi);
 }
 
@@ -363,7 +366,7 @@ TWL_TARGET_AVX512 inline __m512i span_steps(__m512i diff, __m512i pixels) {
     const __m512i high_half = _mm512_set_epi64(7, 6, 5, 4, 7, 6, 5, 4);
     const __m512i low = span_steps_half(_mm512_castsi512_si256(diff), _mm512_castsi512_si256(pixels));
     const __m512i high = span_steps_half(_mm512_castsi512_si256(_mm512_permutexvar_epi64(high_half, diff)),
-                              _mm512_castsi512_si256(_mm512_permutexvar_epi64(high_half, pixels)));
+                                         _mm512_castsi512_si256(_mm512_permutexvar_epi64(high_half, pixels)));
     return _mm512_shuffle_i64x2(low, high, _MM_SHUFFLE(1, 0, 1, 0));
 }
 
@@ -374,18 +377,20 @@ TWL_TARGET_AVX512 inline __m512i lane_numbers() {
 // A run of more than 32 pixels, 64 a block, the last one masked.
 [[gnu::noinline]] TWL_TARGET_AVX512 void shade_long_run_avx512(uint8_t* dst, int n, uint32_t value, uint32_t step) {
     const __m512i by16 = _mm512_set1_epi32(int(16 * step)), by64 = _mm512_set1_epi32(int(64 * step));
-    __m512i a = _mm512_add_epi32(_mm512_set1_epi32(int(value)), _mm512_mullo_epi32(lane_numbers(), _mm512_set1_epi32(int(step))));
+    __m512i a = _mm512_add_epi32(_mm512_set1_epi32(int(value)),
+                                 _mm512_mullo_epi32(lane_numbers(), _mm512_set1_epi32(int(step))));
     __m512i b = _mm512_add_epi32(a, by16), c = _mm512_add_epi32(b, by16), d = _mm512_add_epi32(c, by16);
     for (;; dst += 64, n -= 64) {
         const __m512i bytes = _mm512_inserti64x4(pixel_bytes(a, b), _mm512_castsi512_si256(pixel_bytes(c, d)), 1);
         if (n <= 64) return _mm512_mask_storeu_epi8(dst, _bzhi_u64(~uint64_t(0), unsigned(n)), bytes);
         _mm512_storeu_si512(dst, bytes);
-        a = _mm512_add_epi32(a, by64), b = _mm512_add_epi32(b, by64), c = _mm512_add_epi32(c, by64), d = _mm512_add_epi32(d, by64);
+        a = _mm512_add_epi32(a, by64), b = _mm512_add_epi32(b, by64), c = _mm512_add_epi32(c, by64),
+        d = _mm512_add_epi32(d, by64);
     }
 }
 
-TWL_TARGET_AVX512 void shade_triangle_avx512(int16_t layer, int16_t x1, int16_t y1, int16_t colour1, int16_t x2, int16_t y2,
-                                             int16_t colour2, int16_t x3, int16_t y3, int16_t colour3) {
+TWL_TARGET_AVX512 void shade_triangle_avx512(int16_t layer, int16_t x1, int16_t y1, int16_t colour1, int16_t x2,
+                                             int16_t y2, int16_t colour2, int16_t x3, int16_t y3, int16_t colour3) {
     uint8_t* pixels = resolve_layer(layer);
     if (!pixels) return;
     Vertex v1{x1, y1, colour1}, v2{x2, y2, colour2}, v3{x3, y3, colour3};
@@ -402,7 +407,8 @@ TWL_TARGET_AVX512 void shade_triangle_avx512(int16_t layer, int16_t x1, int16_t 
         const uint32_t step = uint32_t(step64);
         const uint32_t at_first = uint32_t(start) * 65536u + uint32_t(first - from_row) * step;
         const __m512i s = _mm512_set1_epi32(int(step));
-        return Edge{_mm512_add_epi32(_mm512_set1_epi32(int(at_first)), _mm512_mullo_epi32(lanes, s)), _mm512_slli_epi32(s, 4)};
+        return Edge{_mm512_add_epi32(_mm512_set1_epi32(int(at_first)), _mm512_mullo_epi32(lanes, s)),
+                    _mm512_slli_epi32(s, 4)};
     };
     const int rows12 = v2.y - v1.y, rows23 = v3.y - v2.y, rows13 = v3.y - v1.y;
     Edge x12 = edge(v1.x, v1.y, edge_step(v2.x - v1.x, rows12)), x23 = edge(v2.x, v2.y, edge_step(v3.x - v2.x, rows23));
@@ -410,7 +416,8 @@ TWL_TARGET_AVX512 void shade_triangle_avx512(int16_t layer, int16_t x1, int16_t 
     Edge c12 = edge(v1.colour, v1.y, edge_step(v2.colour - v1.colour, rows12));
     Edge c23 = edge(v2.colour, v2.y, edge_step(v3.colour - v2.colour, rows23));
     Edge c13 = edge(v1.colour, v1.y, edge_step(v3.colour - v1.colour, rows13));
-    const __m512i one = _mm512_set1_epi32(1), clip_left = _mm512_set1_epi32(c.left), clip_right = _mm512_set1_epi32(c.right);
+    const __m512i one = _mm512_set1_epi32(1), clip_left = _mm512_set1_epi32(c.left),
+                  clip_right = _mm512_set1_epi32(c.right);
     const __m512i second = _mm512_set1_epi32(v2.y);  // the first row of the second short edge
     __m512i row = _mm512_add_epi32(_mm512_set1_epi32(first), lanes);
     RunBlock b;
@@ -430,15 +437,19 @@ TWL_TARGET_AVX512 void shade_triangle_avx512(int16_t layer, int16_t x1, int16_t 
         const __m512i diff = _mm512_sub_epi32(right_colour, left_colour);
         const __m512i step = span_steps(diff, pixels_in_row);
         const __mmask16 empty = _mm512_cmpeq_epi32_mask(left, _mm512_set1_epi32(kEmptyRow));
-        const __m512i n = _mm512_max_epi32(_mm512_maskz_sub_epi32(~empty, _mm512_add_epi32(to, one), from), _mm512_setzero_si512());
+        const __m512i n =
+            _mm512_max_epi32(_mm512_maskz_sub_epi32(~empty, _mm512_add_epi32(to, one), from), _mm512_setzero_si512());
         const __mmask16 some = _mm512_cmpgt_epi32_mask(n, _mm512_setzero_si512());
-        const __m512i value = _mm512_add_epi32(_mm512_slli_epi32(left_colour, 16), _mm512_mullo_epi32(_mm512_sub_epi32(from, left), step));
-        _mm512_store_si512(b.at, _mm512_maskz_add_epi32(some, _mm512_mullo_epi32(row, _mm512_set1_epi32(kLayerWidth)), from));
+        const __m512i value = _mm512_add_epi32(_mm512_slli_epi32(left_colour, 16),
+                                               _mm512_mullo_epi32(_mm512_sub_epi32(from, left), step));
+        _mm512_store_si512(b.at,
+                           _mm512_maskz_add_epi32(some, _mm512_mullo_epi32(row, _mm512_set1_epi32(kLayerWidth)), from));
         _mm512_store_si512(b.n, n);
         _mm512_store_si512(b.value, value);
         _mm512_store_si512(b.step, step);
         _mm512_store_si512(b.step16, _mm512_slli_epi32(step, 4));
-        _mm512_store_si512(b.mask, _mm512_andnot_si512(_mm512_sllv_epi32(_mm512_set1_epi32(-1), n), _mm512_set1_epi32(-1)));
+        _mm512_store_si512(b.mask,
+                           _mm512_andnot_si512(_mm512_sllv_epi32(_mm512_set1_epi32(-1), n), _mm512_set1_epi32(-1)));
         const int count = std::min(kBlockRows, last - y + 1);
         for (int i = 0; i < count; ++i) {
             uint8_t* const dst = pixels + b.at[i];
@@ -446,7 +457,8 @@ TWL_TARGET_AVX512 void shade_triangle_avx512(int16_t layer, int16_t x1, int16_t 
                 shade_long_run_avx512(dst, b.n[i], b.value[i], b.step[i]);
                 continue;
             }
-            const __m512i lo = _mm512_add_epi32(_mm512_set1_epi32(int(b.value[i])), _mm512_mullo_epi32(lanes, _mm512_set1_epi32(int(b.step[i]))));
+            const __m512i lo = _mm512_add_epi32(_mm512_set1_epi32(int(b.value[i])),
+                                                _mm512_mullo_epi32(lanes, _mm512_set1_epi32(int(b.step[i]))));
             const __m512i hi = _mm512_add_epi32(lo, _mm512_set1_epi32(int(b.step16[i])));
             _mm256_mask_storeu_epi8(dst, b.mask[i], _mm512_castsi512_si256(pixel_bytes(lo, hi)));
         }
@@ -455,7 +467,9 @@ TWL_TARGET_AVX512 void shade_triangle_avx512(int16_t layer, int16_t x1, int16_t 
         row = _mm512_add_epi32(row, _mm512_set1_epi32(kBlockRows));
     }
 }
+#if !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 #endif
 
 const ShadeTriangle shade_triangle = pick_kernel<ShadeTriangle>({
