@@ -374,8 +374,19 @@ TWL_TARGET_AVX512 inline __m512i lane_numbers() {
     return _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
 }
 
-// A run of more than 32 pixels, 64 a block, the last one masked.
-[[gnu::noinline]] TWL_TARGET_AVX512 void shade_long_run_avx512(uint8_t* dst, int n, uint32_t value, uint32_t step) {
+// Row i of a block: a run of up to 32 pixels is one masked store.
+TWL_TARGET_AVX512 inline void shade_short_run_avx512(uint8_t* pixels, const RunBlock& r, int i) {
+    const __m512i lo = _mm512_add_epi32(_mm512_set1_epi32(int(r.value[i])),
+                                        _mm512_mullo_epi32(lane_numbers(), _mm512_set1_epi32(int(r.step[i]))));
+    const __m512i hi = _mm512_add_epi32(lo, _mm512_set1_epi32(int(r.step16[i])));
+    _mm256_mask_storeu_epi8(pixels + r.at[i], r.mask[i], _mm512_castsi512_si256(pixel_bytes(lo, hi)));
+}
+
+// A longer one, 64 pixels a block, the last one masked.
+TWL_TARGET_AVX512 inline void shade_long_run_avx512(uint8_t* pixels, const RunBlock& r, int i) {
+    uint8_t* dst = pixels + r.at[i];
+    int n = r.n[i];
+    const uint32_t value = r.value[i], step = r.step[i];
     const __m512i by16 = _mm512_set1_epi32(int(16 * step)), by64 = _mm512_set1_epi32(int(64 * step));
     __m512i a = _mm512_add_epi32(_mm512_set1_epi32(int(value)),
                                  _mm512_mullo_epi32(lane_numbers(), _mm512_set1_epi32(int(step))));
@@ -387,6 +398,17 @@ TWL_TARGET_AVX512 inline __m512i lane_numbers() {
         a = _mm512_add_epi32(a, by64), b = _mm512_add_epi32(b, by64), c = _mm512_add_epi32(c, by64),
         d = _mm512_add_epi32(d, by64);
     }
+}
+
+// Rows i.. count - 1 of a block, from its first run of more than 32 pixels
+// on: kept out of the loop of the short runs, which a small triangle's rows
+// all are.
+[[gnu::noinline]] TWL_TARGET_AVX512 void shade_rows_avx512(uint8_t* pixels, const RunBlock& r, int i, int count) {
+    for (; i < count; ++i)
+        if (r.n[i] > 32)
+            shade_long_run_avx512(pixels, r, i);
+        else
+            shade_short_run_avx512(pixels, r, i);
 }
 
 TWL_TARGET_AVX512 void shade_triangle_avx512(int16_t layer, int16_t x1, int16_t y1, int16_t colour1, int16_t x2,
@@ -451,16 +473,13 @@ TWL_TARGET_AVX512 void shade_triangle_avx512(int16_t layer, int16_t x1, int16_t 
         _mm512_store_si512(b.mask,
                            _mm512_andnot_si512(_mm512_sllv_epi32(_mm512_set1_epi32(-1), n), _mm512_set1_epi32(-1)));
         const int count = std::min(kBlockRows, last - y + 1);
+#pragma GCC unroll 1
         for (int i = 0; i < count; ++i) {
-            uint8_t* const dst = pixels + b.at[i];
             if (b.n[i] > 32) {
-                shade_long_run_avx512(dst, b.n[i], b.value[i], b.step[i]);
-                continue;
+                shade_rows_avx512(pixels, b, i, count);
+                break;
             }
-            const __m512i lo = _mm512_add_epi32(_mm512_set1_epi32(int(b.value[i])),
-                                                _mm512_mullo_epi32(lanes, _mm512_set1_epi32(int(b.step[i]))));
-            const __m512i hi = _mm512_add_epi32(lo, _mm512_set1_epi32(int(b.step16[i])));
-            _mm256_mask_storeu_epi8(dst, b.mask[i], _mm512_castsi512_si256(pixel_bytes(lo, hi)));
+            shade_short_run_avx512(pixels, b, i);
         }
         if ((y += kBlockRows) > last) return;
         for (Edge* e : {&x12, &x23, &x13, &c12, &c23, &c13}) e->at = _mm512_add_epi32(e->at, e->block);
