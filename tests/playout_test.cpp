@@ -27,6 +27,8 @@ struct Device : pc::FrontEnd {
     host::Playout playout{kRate, kDeviceFrames};
     std::vector<float> left;  // what the device played
     pc::Nanos pulled{0}, withhold_until{0};
+    double slow = 1.0;               // the device's clock against its nominal rate
+    std::vector<uint32_t> fill;      // the queue's fill before each pull
     std::vector<std::vector<uint8_t>> held;
     std::vector<pc::AudioBlock> held_blocks;
 
@@ -38,9 +40,10 @@ struct Device : pc::FrontEnd {
             held.clear(), held_blocks.clear();
         }
         if (!m.sound_blaster().playing()) playout.card_stopped();
-        const pc::Nanos period{1'000'000'000LL * kDeviceFrames / kRate};
+        const pc::Nanos period{int64_t(1e9 * slow * kDeviceFrames / kRate)};
         float buffer[2 * kDeviceFrames];
         for (; pulled + period <= now; pulled += period) {
+            if (playout.queue().playing()) fill.push_back(playout.queue().queued());
             playout.pull(buffer, kDeviceFrames, double(pulled.count()) / 1e9);
             for (size_t i = 0; i < kDeviceFrames; ++i) left.push_back(buffer[2 * i]);
         }
@@ -127,6 +130,23 @@ TEST_F(PlayoutTest, StallFadesOnceThenThePlayoutGrowsAndPlaysTheNextOneThrough) 
     EXPECT_LT(figures().target, grown);
     EXPECT_GT(figures().target, floor);
     EXPECT_EQ(gaps(after_first), 0);
+}
+
+// A device whose clock runs 2 % slow from the start (SDL's disk driver does):
+// its rate is learnt within a fraction of a second, so the queue holds its
+// target and the sound is no later than it should be.
+TEST_F(PlayoutTest, SlowDeviceIsLearntAtOnceAndTheFillHoldsItsTarget) {
+    device.slow = 1.02;
+    TWLwait(35);
+    const size_t settled = device.fill.size();
+    TWLwait(140);
+    const uint32_t target = figures().target;
+    double sum = 0;
+    for (size_t i = settled; i < device.fill.size(); ++i) sum += device.fill[i];
+    const double mean = sum / double(device.fill.size() - settled);
+    EXPECT_NEAR(mean, target, kRate * 0.001) << "the fill before a pull keeps to the target within 1 ms";
+    EXPECT_NEAR(device.playout.measured_rate(), kRate / 1.02, kRate * 0.001);
+    EXPECT_EQ(figures().underruns, 0u);
 }
 
 TEST_F(PlayoutTest, PausedCardIsSilenceNotAStall) {

@@ -7,9 +7,9 @@
 namespace host {
 
 namespace {
-// Steering: an error of 10 ms is corrected at 0.5 % (nobody hears that as
+// Steering: an error of 2.5 ms is corrected at 0.5 % (nobody hears that as
 // pitch), never faster. (The device's own clock is measured by the playout.)
-constexpr double kErrorSeconds = 2.0;
+constexpr double kErrorSeconds = 0.5;
 constexpr double kMostSteer = 0.005;
 constexpr double kFillSeconds = 0.2;  // smoothing of the measured fill
 }  // namespace
@@ -64,6 +64,7 @@ void JitterQueue::pull(float* out, size_t count) {
     for (size_t i = 0; i < count; ++i) {
         if (!playing_ && size_ >= size_t(target_) && size_ > 0) {
             playing_ = true;
+            fill_ = double(size_);
             // What it ran dry for, and the floor's margin again; a gap
             // shorter than a fade barely showed, and grows it by a fade.
             const uint64_t margin = dry_ < s_.fade ? s_.fade : s_.floor;

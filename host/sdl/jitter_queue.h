@@ -11,7 +11,6 @@
 // next stall of the same length plays through; the target then shrinks back
 // to its floor slowly.
 #pragma once
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -26,7 +25,6 @@ struct QueueFigures {
     double speed = 1;
     uint32_t queued = 0;      // frames in it now
     uint64_t pulled = 0;      // frames the device took so far
-    std::chrono::steady_clock::time_point pulled_at{};  // when it last took some (the window's device)
     double device_rate = 0;   // frames it takes a second, measured (the window's device)
 };
 
@@ -54,7 +52,7 @@ public:
     uint32_t queued() const { return uint32_t(size_); }
     uint32_t target() const { return uint32_t(target_); }
     bool playing() const { return playing_; }
-    QueueFigures figures() const { return {underruns_, gap_frames_, target(), speed_, queued(), pulled_, {}}; }
+    QueueFigures figures() const { return {underruns_, gap_frames_, target(), speed_, queued(), pulled_}; }
 
 private:
     void steer(size_t count);

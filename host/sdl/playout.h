@@ -40,9 +40,14 @@ private:
 
     int rate_;
     double measured_;           // frames the device takes a second
-    double since_ = -1;         // when the current measure began (-1: not yet)
-    double window_ = 0.25;      // seconds it lasts
-    uint64_t pulled_ = 0, pulled_since_ = 0;
+    struct Mark {
+        bool set = false;
+        double seconds = 0;
+        uint64_t pulled = 0;  // frames taken by then
+    };
+    double began_ = -1;         // when the device first took frames (-1: not yet)
+    Mark from_, half_;          // where the measure starts; where the next one will
+    uint64_t pulled_ = 0;
     Resampler resampler_;
     JitterQueue queue_;
     std::vector<float> mono_, stereo_;
