@@ -22,7 +22,8 @@ Playout::Playout(int rate, uint32_t device_frames)
       queue_(rate, {.floor = floor_frames(rate, device_frames),
                     .ceiling = uint32_t(rate) / 4,       // 250 ms
                     .fade = uint32_t(rate) / 500,         // 2 ms
-                    .shrink_per_second = rate / 2000.0}) {}  // 0.5 ms a second
+                    .shrink_per_second = rate / 2000.0,  // 0.5 ms a second
+                    .hold_seconds = 10}) {}
 
 void Playout::play(const pc::AudioBlock& block) {
     if (block.count == 0 || block.period.count() <= 0) return;
