@@ -355,6 +355,7 @@ TEST(KernelLevel, FollowsTheEnvironment) {
                           : name == "sse2"   ? twl::Isa::sse2
                           : name == "sse4.1" ? twl::Isa::sse41
                           : name == "avx2"   ? twl::Isa::avx2
+                          : name == "avx512" ? twl::Isa::avx512
                                              : (ADD_FAILURE() << "unknown level " << name, twl::host_isa());
     EXPECT_EQ(twl::kernel_isa(), std::min(want, twl::host_isa()));
 }
@@ -363,9 +364,9 @@ TEST(KernelLevel, FollowsTheEnvironment) {
 // lowest variant; in whatever order they are listed.
 TEST(KernelLevel, PicksTheHighestVariantNotAboveIt) {
     using twl::Isa;
-    const int level = int(twl::kernel_isa());  // plain, sse2, sse41, avx2
-    const int all[4] = {0, 1, 1, 3}, no_plain[4] = {2, 2, 2, 3}, reversed[4] = {0, 0, 2, 2};
-    EXPECT_EQ(twl::pick_kernel<int>({{Isa::plain, 0}, {Isa::sse2, 1}, {Isa::avx2, 3}}), all[level]);
+    const int level = int(twl::kernel_isa());  // plain, sse2, sse41, avx2, avx512
+    const int all[5] = {0, 1, 1, 3, 4}, no_plain[5] = {2, 2, 2, 3, 3}, reversed[5] = {0, 0, 2, 2, 2};
+    EXPECT_EQ(twl::pick_kernel<int>({{Isa::plain, 0}, {Isa::sse2, 1}, {Isa::avx2, 3}, {Isa::avx512, 4}}), all[level]);
     EXPECT_EQ(twl::pick_kernel<int>({{Isa::sse41, 2}, {Isa::avx2, 3}}), no_plain[level]);
     EXPECT_EQ(twl::pick_kernel<int>({{Isa::sse41, 2}, {Isa::plain, 0}}), reversed[level]);
 }
