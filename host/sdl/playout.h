@@ -31,8 +31,9 @@ public:
     bool streaming() const { return streaming_; }
     const JitterQueue& queue() const { return queue_; }
 
-    // The least fill kept: one device buffer, a chunk of the card's (32
-    // samples at 10,989 Hz is 2.9 ms), and 1 ms to spare.
+    // The least fill kept: one device buffer, the card's 1 ms chunk, and
+    // 3 ms to spare for an idle host's hold-ups (2 ms ran dry far more
+    // often on a busy one).
     static uint32_t floor_frames(int rate, uint32_t device_frames) { return device_frames + uint32_t(rate) * 4 / 1000; }
 
 private:
