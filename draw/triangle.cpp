@@ -36,16 +36,18 @@ struct EdgeTables {
 // down. Values are kept in 64 bits so that differences beyond 16 bits cannot
 // overflow, and the first row's value is computed directly, so rows above
 // the clip box cost nothing.
+inline int64_t edge_step(int diff, int rows) { return rows ? diff * kOne / rows : 0; }
+
 template <bool Shaded>
 struct EdgeWalk {
     int64_t x, x_step, colour = 0, colour_step = 0;
 
     EdgeWalk(const Vertex& a, const Vertex& b, int y) {
         const int rows = b.y - a.y, skipped = y - a.y;
-        x_step = rows ? (b.x - a.x) * kOne / rows : 0;
+        x_step = edge_step(b.x - a.x, rows);
         x = a.x * kOne + skipped * x_step;
         if constexpr (Shaded) {
-            colour_step = rows ? (b.colour - a.colour) * kOne / rows : 0;
+            colour_step = edge_step(b.colour - a.colour, rows);
             colour = a.colour * kOne + skipped * colour_step;
         }
     }
@@ -65,12 +67,17 @@ struct EdgeWalk {
 // (vertex 1's own when all three share a row), and the two are put in order:
 // exchanged, colours with them, when the short edge's x is not below the
 // long edge's.
-template <bool Shaded>
-std::pair<int, int> walk_triangle(Vertex v1, Vertex v2, Vertex v3, const EdgeTables& t, const ClipRect& c) {
-    // Three compare-and-exchanges, in this order.
+// Three compare-and-exchanges, in this order: vertex 1 is the top, 3 the
+// bottom, and vertices on one row keep the order they were given in.
+inline void sort_by_row(Vertex& v1, Vertex& v2, Vertex& v3) {
     if (v1.y > v2.y) std::swap(v1, v2);
     if (v1.y > v3.y) std::swap(v1, v3);
     if (v2.y > v3.y) std::swap(v2, v3);
+}
+
+template <bool Shaded>
+std::pair<int, int> walk_triangle(Vertex v1, Vertex v2, Vertex v3, const EdgeTables& t, const ClipRect& c) {
+    sort_by_row(v1, v2, v3);
     // The empty-row marker in every row, eight rows a store.
     static_assert(kLayerHeight % 8 == 0);
 #pragma GCC unroll 25
@@ -297,6 +304,200 @@ EdgeTables edge_tables() {
     return {tables[0], tables[1], tables[2], tables[3]};
 }
 
+// TWLgtri's work, layer resolving included: the kernel is called straight
+// from TWLgtri with its arguments as they came.
+using ShadeTriangle = void (*)(int16_t, int16_t, int16_t, int16_t, int16_t, int16_t, int16_t, int16_t, int16_t,
+                               int16_t);
+
+// Through the state record's edge tables.
+void shade_through_tables(int16_t layer, int16_t x1, int16_t y1, int16_t colour1, int16_t x2, int16_t y2,
+                          int16_t colour2, int16_t x3, int16_t y3, int16_t colour3) {
+    uint8_t* pixels = resolve_layer(layer);
+    if (!pixels) return;
+    const EdgeTables t = edge_tables();
+    const ClipRect c = clip_rect();
+    const auto [first, last] = walk_triangle<true>({x1, y1, colour1}, {x2, y2, colour2}, {x3, y3, colour3}, t, c);
+    ShadedRuns runs;
+    runs.pixels = pixels, runs.count = last - first + 1;
+    if (runs.count > 0) shade_rows(runs, t, c, first);
+}
+
+#if TWL_X86
+// GCC 12's AVX-512 headers start some results from a deliberately
+// uninitialised vector, which its own warnings then report.
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+// The whole shaded triangle in blocks of 16 rows, one row per 32-bit lane,
+// without the edge tables (working storage that means nothing between
+// calls). A row's table entries are bits 16..31 of its 16.16 edge values,
+// so the edges are walked in 32-bit arithmetic, whose wrap-around leaves
+// those bits as the 64-bit walk has them: the edge from a at row y is
+// a * 65536 + (y - a.y) * step, the step truncated to 32 bits.
+constexpr int kBlockRows = 16;
+
+// One block's runs, as ShadedRuns keeps them, with each run's store mask
+// (its first n of 32 bytes) and its step times 16.
+struct RunBlock {
+    alignas(64) int32_t at[kBlockRows], n[kBlockRows];
+    alignas(64) uint32_t value[kBlockRows], step[kBlockRows], step16[kBlockRows], mask[kBlockRows];
+};
+
+// Byte 2 of each 32-bit lane of two vectors: the pixels of 32 values.
+TWL_TARGET_AVX512 inline __m512i pixel_bytes(__m512i lo, __m512i hi) {
+    const __m512i index =
+        _mm512_set_epi8(126, 122, 118, 114, 110, 106, 102, 98, 94, 90, 86, 82, 78, 74, 70, 66, 62, 58, 54, 50, 46, 42,
+                        38, 34, 30, 26, 22, 18, 14, 10, 6, 2, 126, 122, 118, 114, 110, 106, 102, 98, 94, 90, 86, 82, 78,
+                        74, 70, 66, 62, 58, 54, 50, 46, 42, 38, 34, 30, 26, 22, 18, 14, 10, 6, 2);
+    return _mm512_permutex2var_epi8(lo, index, hi);
+}
+
+// The colour steps of 16 rows, in double precision as put_eight_avx2 works
+// them out.
+TWL_TARGET_AVX512 inline __m512i span_steps_half(__m256i diff, __m256i pixels) {
+    const __m512d x = _mm512_mul_pd(_mm512_cvtepi32_pd(diff), _mm512_set1_pd(65536.0));
+    return _mm512_castsi256_si512(_mm512_cvttpd_epi32(_mm512_div_pd(x, _mm512_cvtepi32_pd(pixels))));
+}
+
+TWL_TARGET_AVX512 inline __m512i span_steps(__m512i diff, __m512i pixels) {
+    const __m512i high_half = _mm512_set_epi64(7, 6, 5, 4, 7, 6, 5, 4);
+    const __m512i low = span_steps_half(_mm512_castsi512_si256(diff), _mm512_castsi512_si256(pixels));
+    const __m512i high = span_steps_half(_mm512_castsi512_si256(_mm512_permutexvar_epi64(high_half, diff)),
+                                         _mm512_castsi512_si256(_mm512_permutexvar_epi64(high_half, pixels)));
+    return _mm512_shuffle_i64x2(low, high, _MM_SHUFFLE(1, 0, 1, 0));
+}
+
+TWL_TARGET_AVX512 inline __m512i lane_numbers() {
+    return _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+}
+
+// Row i of a block: a run of up to 32 pixels is one masked store.
+TWL_TARGET_AVX512 inline void shade_short_run_avx512(uint8_t* pixels, const RunBlock& r, int i) {
+    const __m512i lo = _mm512_add_epi32(_mm512_set1_epi32(int(r.value[i])),
+                                        _mm512_mullo_epi32(lane_numbers(), _mm512_set1_epi32(int(r.step[i]))));
+    const __m512i hi = _mm512_add_epi32(lo, _mm512_set1_epi32(int(r.step16[i])));
+    _mm256_mask_storeu_epi8(pixels + r.at[i], r.mask[i], _mm512_castsi512_si256(pixel_bytes(lo, hi)));
+}
+
+// A longer one, 64 pixels a block, the last one masked.
+TWL_TARGET_AVX512 inline void shade_long_run_avx512(uint8_t* pixels, const RunBlock& r, int i) {
+    uint8_t* dst = pixels + r.at[i];
+    int n = r.n[i];
+    const uint32_t value = r.value[i], step = r.step[i];
+    const __m512i by16 = _mm512_set1_epi32(int(16 * step)), by64 = _mm512_set1_epi32(int(64 * step));
+    __m512i a = _mm512_add_epi32(_mm512_set1_epi32(int(value)),
+                                 _mm512_mullo_epi32(lane_numbers(), _mm512_set1_epi32(int(step))));
+    __m512i b = _mm512_add_epi32(a, by16), c = _mm512_add_epi32(b, by16), d = _mm512_add_epi32(c, by16);
+    for (;; dst += 64, n -= 64) {
+        const __m512i bytes = _mm512_inserti64x4(pixel_bytes(a, b), _mm512_castsi512_si256(pixel_bytes(c, d)), 1);
+        if (n <= 64) return _mm512_mask_storeu_epi8(dst, _bzhi_u64(~uint64_t(0), unsigned(n)), bytes);
+        _mm512_storeu_si512(dst, bytes);
+        a = _mm512_add_epi32(a, by64), b = _mm512_add_epi32(b, by64), c = _mm512_add_epi32(c, by64),
+        d = _mm512_add_epi32(d, by64);
+    }
+}
+
+// Rows i.. count - 1 of a block, from its first run of more than 32 pixels
+// on: kept out of the loop of the short runs, which a small triangle's rows
+// all are.
+[[gnu::noinline]] TWL_TARGET_AVX512 void shade_rows_avx512(uint8_t* pixels, const RunBlock& r, int i, int count) {
+    for (; i < count; ++i)
+        if (r.n[i] > 32)
+            shade_long_run_avx512(pixels, r, i);
+        else
+            shade_short_run_avx512(pixels, r, i);
+}
+
+TWL_TARGET_AVX512 void shade_triangle_avx512(int16_t layer, int16_t x1, int16_t y1, int16_t colour1, int16_t x2,
+                                             int16_t y2, int16_t colour2, int16_t x3, int16_t y3, int16_t colour3) {
+    uint8_t* pixels = resolve_layer(layer);
+    if (!pixels) return;
+    Vertex v1{x1, y1, colour1}, v2{x2, y2, colour2}, v3{x3, y3, colour3};
+    sort_by_row(v1, v2, v3);
+    const ClipRect c = clip_rect();
+    const int first = std::max(v1.y, c.top), last = std::min(v3.y, c.bottom);
+    if (first > last) return;
+    const __m512i lanes = lane_numbers();
+    // An edge's value at rows first.. first + 15, and its step over 16 rows.
+    struct Edge {
+        __m512i at, block;
+    };
+    const auto edge = [&](int start, int from_row, int64_t step64) TWL_TARGET_AVX512 {
+        const uint32_t step = uint32_t(step64);
+        const uint32_t at_first = uint32_t(start) * 65536u + uint32_t(first - from_row) * step;
+        const __m512i s = _mm512_set1_epi32(int(step));
+        return Edge{_mm512_add_epi32(_mm512_set1_epi32(int(at_first)), _mm512_mullo_epi32(lanes, s)),
+                    _mm512_slli_epi32(s, 4)};
+    };
+    const int rows12 = v2.y - v1.y, rows23 = v3.y - v2.y, rows13 = v3.y - v1.y;
+    Edge x12 = edge(v1.x, v1.y, edge_step(v2.x - v1.x, rows12)), x23 = edge(v2.x, v2.y, edge_step(v3.x - v2.x, rows23));
+    Edge x13 = edge(v1.x, v1.y, edge_step(v3.x - v1.x, rows13));
+    Edge c12 = edge(v1.colour, v1.y, edge_step(v2.colour - v1.colour, rows12));
+    Edge c23 = edge(v2.colour, v2.y, edge_step(v3.colour - v2.colour, rows23));
+    Edge c13 = edge(v1.colour, v1.y, edge_step(v3.colour - v1.colour, rows13));
+    const __m512i one = _mm512_set1_epi32(1), clip_left = _mm512_set1_epi32(c.left),
+                  clip_right = _mm512_set1_epi32(c.right);
+    const __m512i second = _mm512_set1_epi32(v2.y);  // the first row of the second short edge
+    __m512i row = _mm512_add_epi32(_mm512_set1_epi32(first), lanes);
+    RunBlock b;
+    for (int y = first;;) {
+        // The rows' table entries, as walk_triangle puts them in order.
+        const __mmask16 lower = _mm512_cmpge_epi32_mask(row, second);
+        const __m512i short_x = _mm512_srai_epi32(_mm512_mask_blend_epi32(lower, x12.at, x23.at), 16);
+        const __m512i short_colour = _mm512_srai_epi32(_mm512_mask_blend_epi32(lower, c12.at, c23.at), 16);
+        const __m512i long_x = _mm512_srai_epi32(x13.at, 16), long_colour = _mm512_srai_epi32(c13.at, 16);
+        const __mmask16 swap = _mm512_cmpge_epi32_mask(short_x, long_x);
+        const __m512i left = _mm512_min_epi32(short_x, long_x), right = _mm512_max_epi32(short_x, long_x);
+        const __m512i left_colour = _mm512_mask_blend_epi32(swap, short_colour, long_colour);
+        const __m512i right_colour = _mm512_mask_blend_epi32(swap, long_colour, short_colour);
+        // The runs, as put_eight_avx2 works them out.
+        const __m512i from = _mm512_max_epi32(left, clip_left), to = _mm512_min_epi32(right, clip_right);
+        const __m512i pixels_in_row = _mm512_add_epi32(_mm512_sub_epi32(right, left), one);
+        const __m512i diff = _mm512_sub_epi32(right_colour, left_colour);
+        const __m512i step = span_steps(diff, pixels_in_row);
+        const __mmask16 empty = _mm512_cmpeq_epi32_mask(left, _mm512_set1_epi32(kEmptyRow));
+        const __m512i n =
+            _mm512_max_epi32(_mm512_maskz_sub_epi32(~empty, _mm512_add_epi32(to, one), from), _mm512_setzero_si512());
+        const __mmask16 some = _mm512_cmpgt_epi32_mask(n, _mm512_setzero_si512());
+        const __m512i value = _mm512_add_epi32(_mm512_slli_epi32(left_colour, 16),
+                                               _mm512_mullo_epi32(_mm512_sub_epi32(from, left), step));
+        _mm512_store_si512(b.at,
+                           _mm512_maskz_add_epi32(some, _mm512_mullo_epi32(row, _mm512_set1_epi32(kLayerWidth)), from));
+        _mm512_store_si512(b.n, n);
+        _mm512_store_si512(b.value, value);
+        _mm512_store_si512(b.step, step);
+        _mm512_store_si512(b.step16, _mm512_slli_epi32(step, 4));
+        _mm512_store_si512(b.mask,
+                           _mm512_andnot_si512(_mm512_sllv_epi32(_mm512_set1_epi32(-1), n), _mm512_set1_epi32(-1)));
+        const int count = std::min(kBlockRows, last - y + 1);
+#pragma GCC unroll 1
+        for (int i = 0; i < count; ++i) {
+            if (b.n[i] > 32) {
+                shade_rows_avx512(pixels, b, i, count);
+                break;
+            }
+            shade_short_run_avx512(pixels, b, i);
+        }
+        if ((y += kBlockRows) > last) return;
+        for (Edge* e : {&x12, &x23, &x13, &c12, &c23, &c13}) e->at = _mm512_add_epi32(e->at, e->block);
+        row = _mm512_add_epi32(row, _mm512_set1_epi32(kBlockRows));
+    }
+}
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+#endif
+
+const ShadeTriangle shade_triangle = pick_kernel<ShadeTriangle>({
+    {Isa::plain, shade_through_tables},
+#if TWL_X86
+    {Isa::avx512, shade_triangle_avx512},
+#endif
+});
+
 }  // namespace
 
 }  // namespace twl
@@ -315,12 +516,5 @@ void TWLtri(int16_t layer, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16
 
 void TWLgtri(int16_t layer, int16_t x1, int16_t y1, int16_t colour1, int16_t x2, int16_t y2, int16_t colour2, int16_t x3,
              int16_t y3, int16_t colour3) {
-    uint8_t* p = resolve_layer(layer);
-    if (!p) return;
-    const EdgeTables t = edge_tables();
-    const ClipRect c = clip_rect();
-    const auto [first, last] = walk_triangle<true>({x1, y1, colour1}, {x2, y2, colour2}, {x3, y3, colour3}, t, c);
-    ShadedRuns runs;
-    runs.pixels = p, runs.count = last - first + 1;
-    if (runs.count > 0) shade_rows(runs, t, c, first);
+    shade_triangle(layer, x1, y1, colour1, x2, y2, colour2, x3, y3, colour3);
 }

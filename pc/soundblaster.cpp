@@ -7,9 +7,12 @@
 namespace pc {
 
 namespace {
-// The card plays in the background in chunks of this many bytes (or up to
-// the block's end): how often the front end gets what was played.
+// The card plays in the background in chunks (or up to the block's end):
+// how often the front end gets what was played. On virtual time 32 bytes;
+// on the host's clock about a millisecond's worth, since every chunk is
+// that much later to be heard.
 constexpr uint32_t kChunk = 32;
+constexpr Nanos kHeardChunk{1'000'000};
 constexpr size_t kDspLogSize = 65536;
 // The longest a new block waits for the last one's interrupt to be taken.
 constexpr Nanos kMostHeld{1'000'000'000};
@@ -138,7 +141,9 @@ Nanos SoundBlaster::next_event() const {
     // refills the buffer), else at the end of the chunk.
     if (irq_pending_) return next_sample_;
     uint32_t done = uint32_t(block_size_) + 1 - block_left_;
-    uint32_t ahead = std::min(block_left_, kChunk - done % kChunk);
+    const uint32_t chunk =
+        m_->clock().is_virtual() ? kChunk : uint32_t(std::clamp<int64_t>(kHeardChunk / sample_period(), 1, kChunk));
+    uint32_t ahead = std::min(block_left_, chunk - done % chunk);
     return next_sample_ + sample_period() * int64_t(ahead - 1);
 }
 

@@ -518,6 +518,15 @@ TEST_F(DrawTest, ShadedRowsMatchTheRuleAtEveryWidthClipEdgeAndColourRange) {
         {{0, 0, -20000, 0, 0, 20000, 2, 6, 0}},
         {{0, 0, 32767, 0, 0, -32768, 0, 5, 0}},
         {{0, 0, -32768, 1, 0, 32767, 0, 5, 0}},
+        // Rows worked out sixteen at a time: 16 and 17 rows, the middle
+        // vertex on the 17th row, a triangle ending on the clip box's last
+        // row and column, and degenerate ones (all on one line, a column).
+        {{10, 0, 5, 40, 15, 200, 0, 15, 90}},
+        {{10, 0, 5, 40, 15, 200, 0, 16, 90}},
+        {{5, 3, 10, 45, 19, 99, 25, 35, 200}},
+        {{300, 183, 0, 319, 199, 255, 290, 199, 40}},
+        {{0, 0, 0, 10, 10, 100, 20, 20, 200}},
+        {{7, 2, 1, 7, 40, 2, 7, 21, 3}},
     };
     struct Box {
         int l, t, r, b;

@@ -27,6 +27,8 @@ struct Device : pc::FrontEnd {
     host::Playout playout{kRate, kDeviceFrames};
     std::vector<float> left;  // what the device played
     pc::Nanos pulled{0}, withhold_until{0};
+    double slow = 1.0;               // the device's clock against its nominal rate
+    std::vector<uint32_t> fill;      // the queue's fill before each pull
     std::vector<std::vector<uint8_t>> held;
     std::vector<pc::AudioBlock> held_blocks;
 
@@ -38,9 +40,10 @@ struct Device : pc::FrontEnd {
             held.clear(), held_blocks.clear();
         }
         if (!m.sound_blaster().playing()) playout.card_stopped();
-        const pc::Nanos period{1'000'000'000LL * kDeviceFrames / kRate};
+        const pc::Nanos period{int64_t(1e9 * slow * kDeviceFrames / kRate)};
         float buffer[2 * kDeviceFrames];
         for (; pulled + period <= now; pulled += period) {
+            if (playout.queue().playing()) fill.push_back(playout.queue().queued());
             playout.pull(buffer, kDeviceFrames, double(pulled.count()) / 1e9);
             for (size_t i = 0; i < kDeviceFrames; ++i) left.push_back(buffer[2 * i]);
         }
@@ -121,12 +124,33 @@ TEST_F(PlayoutTest, StallFadesOnceThenThePlayoutGrowsAndPlaysTheNextOneThrough) 
     EXPECT_EQ(gaps(after_first), 0);
     EXPECT_LT(largest_step(after_first), tone_step * 1.05f);
 
-    // Played without a stall, the target gives the growth back slowly.
+    // Played without a stall, the target gives the growth back: nothing for
+    // some seconds after running dry, then slowly (the card plays silence
+    // once the tone has ended).
     const uint32_t grown = figures().target;
     TWLwait(210);
+    EXPECT_EQ(gaps(after_first), 0);
+    EXPECT_GE(figures().target, grown);
+    TWLwait(700);
     EXPECT_LT(figures().target, grown);
     EXPECT_GT(figures().target, floor);
-    EXPECT_EQ(gaps(after_first), 0);
+}
+
+// A device whose clock runs 2 % slow from the start (SDL's disk driver does):
+// its rate is learnt within a fraction of a second, so the queue holds its
+// target and the sound is no later than it should be.
+TEST_F(PlayoutTest, SlowDeviceIsLearntAtOnceAndTheFillHoldsItsTarget) {
+    device.slow = 1.02;
+    TWLwait(35);
+    const size_t settled = device.fill.size();
+    TWLwait(140);
+    const uint32_t target = figures().target;
+    double sum = 0;
+    for (size_t i = settled; i < device.fill.size(); ++i) sum += device.fill[i];
+    const double mean = sum / double(device.fill.size() - settled);
+    EXPECT_NEAR(mean, target, kRate * 0.001) << "the fill before a pull keeps to the target within 1 ms";
+    EXPECT_NEAR(device.playout.measured_rate(), kRate / 1.02, kRate * 0.001);
+    EXPECT_EQ(figures().underruns, 0u);
 }
 
 TEST_F(PlayoutTest, PausedCardIsSilenceNotAStall) {
@@ -149,7 +173,7 @@ TEST_F(PlayoutTest, PausedCardIsSilenceNotAStall) {
 // the next sound starts from the target the stall left, not one grown by
 // the whole silence.
 TEST(JitterQueue, SilenceAfterTheCardStopsIsNoStall) {
-    host::JitterQueue queue(kRate, {.floor = 432, .ceiling = kRate / 4, .fade = 96, .shrink_per_second = 0});
+    host::JitterQueue queue(kRate, {.floor = 432, .ceiling = kRate / 4, .fade = 96, .shrink_per_second = 0, .hold_seconds = 0});
     std::vector<float> frames(2 * 4000, 0.25f), out(2 * kDeviceFrames);
     queue.push(frames.data(), 1000);
     for (int i = 0; i < 6; ++i) queue.pull(out.data(), kDeviceFrames);  // dry during the stream
@@ -159,8 +183,36 @@ TEST(JitterQueue, SilenceAfterTheCardStopsIsNoStall) {
     queue.push(frames.data(), 4000);
     for (int i = 0; i < 4; ++i) queue.pull(out.data(), kDeviceFrames);
     EXPECT_TRUE(queue.playing());
-    EXPECT_EQ(queue.figures().target, 432u);
+    EXPECT_LE(queue.figures().target, 432u + 96u) << "at most the near miss before it ran dry";
     EXPECT_LT(queue.figures().gap_frames, uint64_t(kRate) / 10);
+}
+
+// A producer handing over a millisecond's worth at a time, as fast as the
+// queue asks, and a device taking a buffer every 5 ms. A hold-up that nearly
+// runs the queue dry grows it, so that a longer one a second later plays
+// through; without the growth the longer one would run it dry.
+TEST(JitterQueue, NearMissGrowsTheQueueSoTheNextHoldUpPlaysThrough) {
+    host::JitterQueue queue(kRate, {.floor = 432, .ceiling = kRate / 4, .fade = 96, .shrink_per_second = 0, .hold_seconds = 0});
+    std::vector<float> frames(2 * 4000, 0.25f), out(2 * kDeviceFrames);
+    double owed = 0;
+    int held = 0;  // milliseconds of production held back
+    auto run = [&](int ms, int hold_at, int hold_ms) {
+        for (int t = 0; t < ms; ++t) {
+            owed += 48 / queue.speed();
+            if (t >= hold_at && t < hold_at + hold_ms) {
+                ++held;
+            } else {
+                queue.push(frames.data(), size_t(owed)), owed -= size_t(owed), held = 0;
+            }
+            if (t % 5 == 4) queue.pull(out.data(), kDeviceFrames);
+        }
+    };
+    run(1000, -1, 0);
+    ASSERT_TRUE(queue.playing());
+    run(1000, 502, 3);  // 3 ms up to a pull: 144 of the 192 frames to spare
+    EXPECT_GT(queue.figures().target, 432u);
+    run(1000, 500, 5);  // 5 ms up to a pull: more than there was to spare before
+    EXPECT_EQ(queue.figures().underruns, 0u);
 }
 
 }  // namespace

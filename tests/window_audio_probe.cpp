@@ -17,7 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -33,19 +33,29 @@ namespace {
 using Steady = std::chrono::steady_clock;
 
 // Shows the frames, plays the sound and keeps what the card played with its
-// times, and when the device took its frames.
+// times, and what the device took and when.
 struct Tee : pc::FrontEnd {
     host::SdlFrontEnd& window;
     std::vector<uint8_t> played;
     std::vector<pc::Nanos> played_at;  // machine time of each byte
     std::vector<Steady::time_point> handed_at;  // when it reached the front end
+    // What the device took (the left side), and when each buffer began.
+    std::mutex taken_lock;
+    std::vector<float> heard;
     struct Pull {
-        uint64_t pulled;
+        size_t first;  // index in `heard`
         Steady::time_point at;
     };
     std::vector<Pull> pulls;
     pc::Nanos machine_to_steady{INT64_MIN};  // steady time minus machine time, the largest seen
-    explicit Tee(host::SdlFrontEnd& w) : window(w) {}
+    explicit Tee(host::SdlFrontEnd& w) : window(w) {
+        window.sound().set_tap([this](const float* frames, size_t count, Steady::time_point at) {
+            std::lock_guard hold(taken_lock);
+            pulls.push_back({heard.size(), at});
+            for (size_t i = 0; i < count; ++i) heard.push_back(frames[2 * i]);
+        });
+    }
+    ~Tee() override { window.sound().set_tap({}); }
     void present(const pc::Frame& f) override { window.present(f); }
     void pump(pc::Machine& m) override {
         window.pump(m);
@@ -53,7 +63,6 @@ struct Tee : pc::FrontEnd {
         machine_to_steady = std::max(machine_to_steady, now.time_since_epoch() - m.clock().now());
         const host::QueueFigures f = window.sound().figures();
         if (f.pulled) queued_ms.push_back(f.queued * 1000.0 / window.sound().rate());
-        if (f.pulled && (pulls.empty() || pulls.back().pulled != f.pulled)) pulls.push_back({f.pulled, f.pulled_at});
     }
     std::vector<double> queued_ms;  // the queue's fill at each pump
     std::vector<double> handed_ms;  // host time between two blocks reaching the front end
@@ -68,26 +77,15 @@ struct Tee : pc::FrontEnd {
         }
         window.audio(b);
     }
-    // The machine time at which the device took frame `f`, as a device
-    // playing each buffer from the moment it takes it would play it.
-    double heard_ms(uint64_t f, int rate) const {
-        for (size_t i = 1; i < pulls.size(); ++i)
-            if (pulls[i].pulled > f) {
-                const uint64_t first = pulls[i - 1].pulled;
-                const double at = double((pulls[i].at.time_since_epoch() - machine_to_steady).count()) / 1e6;
-                return at + double(f - first) * 1000.0 / rate;
-            }
-        return NAN;
+    // The machine time at which frame `f` of what the device took is heard,
+    // as a device playing each buffer from the moment it takes it would.
+    double heard_ms(size_t f, int rate) const {
+        const auto after = std::upper_bound(pulls.begin(), pulls.end(), f, [](size_t v, const Pull& p) { return v < p.first; });
+        if (after == pulls.begin()) return NAN;
+        const Pull& p = *(after - 1);
+        return double((p.at.time_since_epoch() - machine_to_steady).count()) / 1e6 + double(f - p.first) * 1000.0 / rate;
     }
 };
-
-std::vector<float> left_channel(const std::string& raw) {
-    std::ifstream in(raw, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
-    std::vector<float> left;
-    for (size_t i = 0; i + 8 <= bytes.size(); i += 8) left.push_back(*reinterpret_cast<const float*>(&bytes[i]));
-    return left;
-}
 
 // Stretches of at least 1 ms where `silent(i)` holds, and their total length.
 template <typename F>
@@ -185,13 +183,14 @@ int main(int argc, char** argv) {
             std::printf(" ms\n");
         }
         if (!tee.queued_ms.empty()) percentiles("the queue's fill", tee.queued_ms);
+        std::lock_guard hold(tee.taken_lock);
         if (tee.pulls.size() > 1) {
             const auto& a = tee.pulls.front();
             const auto& b = tee.pulls.back();
             std::printf("the device took %.0f frames a second\n",
-                        double(b.pulled - a.pulled) / std::chrono::duration<double>(b.at - a.at).count());
+                        double(b.first - a.first) / std::chrono::duration<double>(b.at - a.at).count());
         }
-        const std::vector<float> left = left_channel(raw);
+        const std::vector<float>& left = tee.heard;
         if (mode == "tone") {
             const std::vector<uint8_t>& p = tee.played;
             const auto first = std::find_if(p.begin(), p.end(), [](uint8_t b) { return b != 0x80; }) - p.begin();

@@ -46,9 +46,11 @@ SdlAudio::~SdlAudio() {
 
 void SdlAudio::pull(void* self, uint8_t* stream, int bytes) {
     SdlAudio& audio = *static_cast<SdlAudio*>(self);
-    audio.pulled_at_ = std::chrono::steady_clock::now();
-    const double seconds = std::chrono::duration<double>(audio.pulled_at_.time_since_epoch()).count();
-    audio.playout_->pull(reinterpret_cast<float*>(stream), size_t(bytes) / (2 * sizeof(float)), seconds);
+    const auto now = std::chrono::steady_clock::now();
+    float* frames = reinterpret_cast<float*>(stream);
+    const size_t count = size_t(bytes) / (2 * sizeof(float));
+    audio.playout_->pull(frames, count, std::chrono::duration<double>(now.time_since_epoch()).count());
+    if (audio.tap_) audio.tap_(frames, count, now);
 }
 
 void SdlAudio::play(const pc::AudioBlock& block) {
@@ -64,11 +66,19 @@ void SdlAudio::card_playing(bool playing) {
     playout_->card_stopped();
 }
 
+void SdlAudio::set_tap(Tap tap) {
+    if (device_ == 0) {
+        tap_ = std::move(tap);
+        return;
+    }
+    Locked lock(device_);
+    tap_ = std::move(tap);
+}
+
 QueueFigures SdlAudio::figures() const {
     if (device_ == 0) return {};
     Locked lock(device_);
     QueueFigures f = playout_->queue().figures();
-    f.pulled_at = pulled_at_;
     f.device_rate = playout_->measured_rate();
     return f;
 }

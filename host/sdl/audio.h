@@ -6,6 +6,7 @@
 #pragma once
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "host/sdl/playout.h"
@@ -30,6 +31,11 @@ public:
     void card_playing(bool playing);
     // The queue's figures so far (all 0 without a device).
     QueueFigures figures() const;
+    // Called on the audio thread with each buffer the device takes
+    // (interleaved stereo) and when it took it: what a player hears, for
+    // measuring it; an empty one stops it.
+    using Tap = std::function<void(const float* frames, size_t count, std::chrono::steady_clock::time_point at)>;
+    void set_tap(Tap tap);
 
     // The device's own buffer, in frames: 5 ms at 48 kHz.
     static constexpr uint32_t kDeviceFrames = 240;
@@ -41,7 +47,7 @@ private:
     bool opened_ = false;
     uint32_t device_ = 0;
     std::unique_ptr<Playout> playout_;
-    std::chrono::steady_clock::time_point pulled_at_{};
+    Tap tap_;
 };
 
 }  // namespace host

@@ -7,9 +7,9 @@
 namespace host {
 
 namespace {
-// Steering: an error of 10 ms is corrected at 0.5 % (nobody hears that as
+// Steering: an error of 2.5 ms is corrected at 0.5 % (nobody hears that as
 // pitch), never faster. (The device's own clock is measured by the playout.)
-constexpr double kErrorSeconds = 2.0;
+constexpr double kErrorSeconds = 0.5;
 constexpr double kMostSteer = 0.005;
 constexpr double kFillSeconds = 0.2;  // smoothing of the measured fill
 }  // namespace
@@ -53,21 +53,32 @@ void JitterQueue::steer(size_t count) {
     fill_ += (double(size_) - fill_) * std::min(1.0, dt / kFillSeconds);
     const double error = (fill_ - target_) / rate_ / kErrorSeconds;
     speed_ = 1.0 + std::clamp(error, -kMostSteer, kMostSteer);
-    target_ = std::max(double(s_.floor), target_ - s_.shrink_per_second * dt);
+    if (hold_ > 0)
+        hold_ -= dt;
+    else
+        target_ = std::max(double(s_.floor), target_ - s_.shrink_per_second * dt);
 }
 
 void JitterQueue::pull(float* out, size_t count) {
     pulled_ += count;
-    if (playing_) steer(count);
+    if (playing_) {
+        steer(count);
+        // A near miss: what this pull leaves is less than a fade. The host
+        // held the machine up almost as long as the queue lasts; grow by what
+        // was missing so that a longer hold-up of the same kind plays through.
+        const size_t low = count + s_.fade;
+        if (!ended_ && size_ >= count && size_ < low) target_ = std::min(double(s_.ceiling), target_ + double(low - size_));
+    }
     if (size_ > 2 * size_t(s_.ceiling)) drop(size_ - size_t(target_));  // the device stood still: stale
     const size_t mask = ring_.size() / 2 - 1;
     for (size_t i = 0; i < count; ++i) {
         if (!playing_ && size_ >= size_t(target_) && size_ > 0) {
             playing_ = true;
+            fill_ = double(size_);
             // What it ran dry for, and the floor's margin again; a gap
             // shorter than a fade barely showed, and grows it by a fade.
             const uint64_t margin = dry_ < s_.fade ? s_.fade : s_.floor;
-            if (stalled_) target_ = std::min(double(s_.ceiling), target_ + double(dry_ + margin));
+            if (stalled_) target_ = std::min(double(s_.ceiling), target_ + double(dry_ + margin)), hold_ = s_.hold_seconds;
             stalled_ = false;
             dry_ = 0;
             from_[0] = last_[0], from_[1] = last_[1];

@@ -8,10 +8,11 @@
 // its last level instead of dropping to silence, and comes back through a
 // crossfade: no click. A run dry while the stream went on (a host stall)
 // raises the target by the length of the gap and the floor's margin, so the
-// next stall of the same length plays through; the target then shrinks back
-// to its floor slowly.
+// next stall of the same length plays through; a pull that leaves less than
+// a fade (a near miss) raises it by what was missing, before the queue runs
+// dry. The target then shrinks back to its floor slowly, and only some
+// seconds after the last run dry: a host that stalled once soon stalls again.
 #pragma once
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -26,7 +27,6 @@ struct QueueFigures {
     double speed = 1;
     uint32_t queued = 0;      // frames in it now
     uint64_t pulled = 0;      // frames the device took so far
-    std::chrono::steady_clock::time_point pulled_at{};  // when it last took some (the window's device)
     double device_rate = 0;   // frames it takes a second, measured (the window's device)
 };
 
@@ -37,6 +37,7 @@ public:
         uint32_t ceiling;       // the most the target grows to; twice this is dropped as stale
         uint32_t fade;          // frames of a crossfade back in
         double shrink_per_second;  // frames the target gives back per second played without a gap
+        double hold_seconds;       // how long after running dry it gives nothing back
     };
     JitterQueue(int rate, Settings settings);
 
@@ -54,7 +55,7 @@ public:
     uint32_t queued() const { return uint32_t(size_); }
     uint32_t target() const { return uint32_t(target_); }
     bool playing() const { return playing_; }
-    QueueFigures figures() const { return {underruns_, gap_frames_, target(), speed_, queued(), pulled_, {}}; }
+    QueueFigures figures() const { return {underruns_, gap_frames_, target(), speed_, queued(), pulled_}; }
 
 private:
     void steer(size_t count);
@@ -74,6 +75,7 @@ private:
     uint32_t fade_left_ = 0;
     float decay_;              // per frame while dry: about 1 ms to silence
     double fill_ = 0;          // the fill before each pull, smoothed
+    double hold_ = 0;          // seconds before the target shrinks again
     double speed_ = 1;
     unsigned underruns_ = 0;
     uint64_t gap_frames_ = 0;

@@ -7,12 +7,13 @@
 namespace host {
 
 namespace {
-// The device's rate is measured first over a quarter of a second (what it
-// got wrong by then the queue's steering takes back in a second or so), then
-// over windows twice as long up to 2 s, and believed within 10 % of its
-// nominal rate.
-constexpr double kFirstMeasure = 0.25, kLongestMeasure = 2.0;
-constexpr double kMostOff = 0.1;
+// The device's rate is measured over the frames it took since a start
+// point: from 50 ms after it began (its first buffers may come in a burst),
+// believed once that spans 0.1 s, then over a span growing to 4 s, which then
+// starts again from 2 s back so that it follows a clock that wanders. It is
+// believed within 3 % of the nominal rate.
+constexpr double kSettle = 0.05, kFirstMeasure = 0.1, kHalfSpan = 2.0;
+constexpr double kMostOff = 0.03;
 }  // namespace
 
 Playout::Playout(int rate, uint32_t device_frames)
@@ -21,7 +22,8 @@ Playout::Playout(int rate, uint32_t device_frames)
       queue_(rate, {.floor = floor_frames(rate, device_frames),
                     .ceiling = uint32_t(rate) / 4,       // 250 ms
                     .fade = uint32_t(rate) / 500,         // 2 ms
-                    .shrink_per_second = rate / 2000.0}) {}  // 0.5 ms a second
+                    .shrink_per_second = rate / 2000.0,  // 0.5 ms a second
+                    .hold_seconds = 10}) {}
 
 void Playout::play(const pc::AudioBlock& block) {
     if (block.count == 0 || block.period.count() <= 0) return;
@@ -43,15 +45,17 @@ void Playout::play(const pc::AudioBlock& block) {
 void Playout::pull(float* out, size_t frames, double seconds) {
     queue_.pull(out, frames);
     pulled_ += frames;
-    if (since_ < 0) {
-        since_ = seconds, pulled_since_ = pulled_;
-    } else if (seconds - since_ >= window_) {
-        const double r = std::clamp(double(pulled_ - pulled_since_) / (seconds - since_), rate_ * (1 - kMostOff),
-                                    rate_ * (1 + kMostOff));
-        measured_ = window_ == kFirstMeasure ? r : 0.5 * (measured_ + r);
-        window_ = std::min(2 * window_, kLongestMeasure);
-        since_ = seconds, pulled_since_ = pulled_;
+    if (began_ < 0) began_ = seconds;
+    if (seconds - began_ < kSettle) return;
+    if (!from_.set) {
+        from_ = {true, seconds, pulled_};
+        return;
     }
+    const double span = seconds - from_.seconds;
+    if (span >= kFirstMeasure)
+        measured_ = std::clamp(double(pulled_ - from_.pulled) / span, rate_ * (1 - kMostOff), rate_ * (1 + kMostOff));
+    if (!half_.set && span >= kHalfSpan) half_ = {true, seconds, pulled_};
+    if (span >= 2 * kHalfSpan) from_ = half_, half_ = {};
 }
 
 void Playout::card_stopped() {

@@ -31,8 +31,9 @@ public:
     bool streaming() const { return streaming_; }
     const JitterQueue& queue() const { return queue_; }
 
-    // The least fill kept: one device buffer, a chunk of the card's (32
-    // samples at 10,989 Hz is 2.9 ms), and 1 ms to spare.
+    // The least fill kept: one device buffer, the card's 1 ms chunk, and
+    // 3 ms to spare for an idle host's hold-ups (2 ms ran dry far more
+    // often on a busy one).
     static uint32_t floor_frames(int rate, uint32_t device_frames) { return device_frames + uint32_t(rate) * 4 / 1000; }
 
 private:
@@ -40,9 +41,14 @@ private:
 
     int rate_;
     double measured_;           // frames the device takes a second
-    double since_ = -1;         // when the current measure began (-1: not yet)
-    double window_ = 0.25;      // seconds it lasts
-    uint64_t pulled_ = 0, pulled_since_ = 0;
+    struct Mark {
+        bool set = false;
+        double seconds = 0;
+        uint64_t pulled = 0;  // frames taken by then
+    };
+    double began_ = -1;         // when the device first took frames (-1: not yet)
+    Mark from_, half_;          // where the measure starts; where the next one will
+    uint64_t pulled_ = 0;
     Resampler resampler_;
     JitterQueue queue_;
     std::vector<float> mono_, stereo_;

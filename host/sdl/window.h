@@ -65,6 +65,7 @@ public:
     void pump(pc::Machine& machine) override;
     void audio(const pc::AudioBlock& block) override { sound_.play(block); }
     const SdlAudio& sound() const { return sound_; }
+    SdlAudio& sound() { return sound_; }
     // The machine view's state, and how many retraces the program was held at.
     const ViewControl& view() const { return control_; }
     uint64_t retraces_held() const { return retraces_held_; }
