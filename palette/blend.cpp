@@ -159,12 +159,39 @@ TWL_TARGET_AVX512 __attribute__((always_inline)) inline void store32x2(uint8_t* 
 // ends with the row (the pixels the block before it covers left out); rows
 // of 33 to 63 as their first and their last 32 pixels; shorter rows two at a
 // time, each row a half. A block's layer bytes are read before a block that
-// overlaps them is stored. Mostly drawn blocks go to the SSE4.1 rows.
+// overlaps them is stored. Where rows are 65 to 128 or exactly 32 pixels,
+// several blocks are read and looked up before any is stored, so that the
+// lookups of one overlap the packing of the next. Mostly drawn blocks go to
+// the SSE4.1 rows.
 TWL_TARGET_AVX512 void blend_rows_avx512(uint8_t* dst, size_t dst_pitch, const uint8_t* src, size_t src_pitch,
                                          size_t n, size_t rows, const uint8_t* map) {
     if (n >= 64) {
         const size_t tail = n - 64, whole = (n - 1) & ~size_t(63);
         const __mmask64 tail_live = ~__mmask64(0) << (whole - tail);
+        if (whole == 64) {
+            // Rows of 65 to 128 pixels two at a time, their four blocks looked
+            // up together unless one is mostly drawn.
+            for (; rows >= 2; rows -= 2, dst += 2 * dst_pitch, src += 2 * src_pitch) {
+                uint8_t* const dst_b = dst + dst_pitch;
+                const uint8_t* const src_b = src + src_pitch;
+                const __m512i ts = load64(src + tail), td = load64(dst + tail);
+                const __m512i ts2 = load64(src_b + tail), td2 = load64(dst_b + tail);
+                const __m512i s0 = load64(src), s1 = load64(src_b);
+                const __m512i d0 = load64(dst), d1 = load64(dst_b);
+                const __mmask64 m0 = drawn(s0, ~__mmask64(0)), m1 = drawn(s1, ~__mmask64(0));
+                const __mmask64 k0 = drawn(ts, tail_live), k1 = drawn(ts2, tail_live);
+                if (dense(m0, 64) || dense(m1, 64)) {
+                    blend_rows_sse41<true>(dst, dst_pitch, src, src_pitch, n, 2, map);
+                    continue;
+                }
+                const __m512i e0 = packed_entries(s0, d0, m0, map), e1 = packed_entries(s1, d1, m1, map);
+                const __m512i f0 = packed_entries(ts, td, k0, map), f1 = packed_entries(ts2, td2, k1, map);
+                _mm512_mask_storeu_epi8(dst, m0, e0);
+                _mm512_mask_storeu_epi8(dst_b, m1, e1);
+                _mm512_mask_storeu_epi8(dst + tail, k0, f0);
+                _mm512_mask_storeu_epi8(dst_b + tail, k1, f1);
+            }
+        }
         for (; rows; --rows, dst += dst_pitch, src += src_pitch) {
             const __m512i ts = load64(src + tail), td = load64(dst + tail);
             for (size_t i = 0; i < whole; i += 64) {
@@ -194,6 +221,23 @@ TWL_TARGET_AVX512 void blend_rows_avx512(uint8_t* dst, size_t dst_pitch, const u
         }
     } else {
         const __mmask32 half = _bzhi_u32(~0u, unsigned(n));
+        if (n == 32) {
+            // Four rows at a time, their two blocks looked up together unless
+            // one is mostly drawn.
+            const size_t p = dst_pitch, q = src_pitch;
+            for (; rows >= 4; rows -= 4, dst += 4 * p, src += 4 * q) {
+                const __m512i s0 = load32x2(src, src + q), s1 = load32x2(src + 2 * q, src + 3 * q);
+                const __m512i d0 = load32x2(dst, dst + p), d1 = load32x2(dst + 2 * p, dst + 3 * p);
+                const __mmask64 m0 = drawn(s0, ~__mmask64(0)), m1 = drawn(s1, ~__mmask64(0));
+                if (dense(m0, 64) || dense(m1, 64)) {
+                    blend_rows_sse41<true>(dst, p, src, q, n, 4, map);
+                    continue;
+                }
+                const __m512i e0 = packed_entries(s0, d0, m0, map), e1 = packed_entries(s1, d1, m1, map);
+                store32x2(dst, dst + p, e0, m0);
+                store32x2(dst + 2 * p, dst + 3 * p, e1, m1);
+            }
+        }
         for (; rows; rows -= std::min<size_t>(rows, 2), dst += 2 * dst_pitch, src += 2 * src_pitch) {
             // A last single row pairs with itself, its second half left out.
             const size_t next = rows > 1 ? 1 : 0;
