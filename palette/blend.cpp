@@ -2,6 +2,8 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
+
 #include "core/cpu_features.h"
 
 namespace twl {
@@ -75,10 +77,152 @@ TWL_TARGET_SSE41 void blend_rows_sse41(uint8_t* dst, size_t dst_pitch, const uin
     for (; rows; --rows, dst += dst_pitch, src += src_pitch) blend_sse41<KeepZero>(dst, src, n, map);
 }
 
+#if TWL_X86
+// GCC 12 takes the unspecified upper parts of the AVX-512 casts and lane
+// extracts for uninitialised values.
+#pragma GCC diagnostic push
+#if !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+// Eight entries into the low 8 bytes, as two chains of four inserts.
+TWL_TARGET_AVX512 __attribute__((always_inline)) inline __m128i lookup8_short(const uint8_t* map, __m128i idx) {
+    const __m128i a = insert4<0>(_mm_setzero_si128(), map, uint64_t(_mm_cvtsi128_si64(idx)));
+    const __m128i b = insert4<4>(_mm_setzero_si128(), map, uint64_t(_mm_extract_epi64(idx, 1)));
+    return _mm_or_si128(a, b);
+}
+
+// The entries for the pixels Lane * 16 .. Lane * 16 + 15 of the drawn
+// colours s and layer bytes d into that lane of e, only the groups of 8 that
+// hold one of the first n.
+template <int Lane>
+TWL_TARGET_AVX512 __attribute__((always_inline)) inline __m512i lookup_lane(__m512i e, const uint8_t* map, __m512i s,
+                                                                           __m512i d, unsigned n) {
+    if (n <= Lane * 16) return e;
+    const __m128i s4 = _mm512_extracti32x4_epi32(s, Lane), d4 = _mm512_extracti32x4_epi32(d, Lane);
+    const __m128i lo = lookup8_short(map, _mm_unpacklo_epi8(d4, s4));
+    const __m128i hi = n > Lane * 16 + 8 ? lookup8_short(map, _mm_unpackhi_epi8(d4, s4)) : lo;
+    return _mm512_inserti32x4(e, _mm_unpacklo_epi64(lo, hi), Lane);
+}
+
+// The entries for the pixels of m (drawn colours s over layer bytes d): they
+// are packed together, only they are looked up, and the entries are moved
+// back to their places. A pixel left out costs no lookup.
+TWL_TARGET_AVX512 __attribute__((always_inline)) inline __m512i packed_entries(__m512i s, __m512i d, __mmask64 m,
+                                                                              const uint8_t* map) {
+    s = _mm512_maskz_compress_epi8(m, s), d = _mm512_maskz_compress_epi8(m, d);
+    const unsigned n = unsigned(_mm_popcnt_u64(m));
+    __m512i e = _mm512_setzero_si512();
+    e = lookup_lane<0>(e, map, s, d, n);
+    e = lookup_lane<1>(e, map, s, d, n);
+    e = lookup_lane<2>(e, map, s, d, n);
+    e = lookup_lane<3>(e, map, s, d, n);
+    return _mm512_maskz_expand_epi8(m, e);
+}
+
+// The pixels drawn (colour not 0) among those of `live`.
+TWL_TARGET_AVX512 __attribute__((always_inline)) inline __mmask64 drawn(__m512i s, __mmask64 live) {
+    return _mm512_mask_test_epi8_mask(live, s, s);
+}
+
+// Whether a block is better blended whole, by the SSE4.1 rows: when more
+// than two thirds of its `width` pixels are drawn, packing saves less than
+// it costs.
+TWL_TARGET_AVX512 __attribute__((always_inline)) inline bool dense(__mmask64 m, size_t width) {
+    return 3 * size_t(_mm_popcnt_u64(m)) > 2 * width;
+}
+
+TWL_TARGET_AVX512 __attribute__((always_inline)) inline __m512i load64(const uint8_t* p) { return _mm512_loadu_si512(p); }
+
+// Two runs of 32 bytes as one vector, a's in the low half.
+TWL_TARGET_AVX512 __attribute__((always_inline)) inline __m512i load32x2(const uint8_t* a, const uint8_t* b) {
+    return _mm512_inserti64x4(_mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a))),
+                              _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b)), 1);
+}
+
+// The same under two masks of 32 (masked loads are slower: only for rows
+// shorter than 32).
+TWL_TARGET_AVX512 __attribute__((always_inline)) inline __m512i load32x2(const uint8_t* a, __mmask32 la,
+                                                                        const uint8_t* b, __mmask32 lb) {
+    return _mm512_inserti64x4(_mm512_castsi256_si512(_mm256_maskz_loadu_epi8(la, a)), _mm256_maskz_loadu_epi8(lb, b), 1);
+}
+
+// The entries e stored under m: the low half at a, the high half at b.
+TWL_TARGET_AVX512 __attribute__((always_inline)) inline void store32x2(uint8_t* a, uint8_t* b, __m512i e,
+                                                                      __mmask64 m) {
+    _mm256_mask_storeu_epi8(a, __mmask32(m), _mm512_castsi512_si256(e));
+    _mm256_mask_storeu_epi8(b, __mmask32(m >> 32), _mm512_extracti64x4_epi64(e, 1));
+}
+
+// The transparent mode in blocks of 64 pixels read with plain loads, none
+// past a row: rows of 64 pixels and more in blocks of 64 and a last one that
+// ends with the row (the pixels the block before it covers left out); rows
+// of 33 to 63 as their first and their last 32 pixels; shorter rows two at a
+// time, each row a half. A block's layer bytes are read before a block that
+// overlaps them is stored. Mostly drawn blocks go to the SSE4.1 rows.
+TWL_TARGET_AVX512 void blend_rows_avx512(uint8_t* dst, size_t dst_pitch, const uint8_t* src, size_t src_pitch,
+                                         size_t n, size_t rows, const uint8_t* map) {
+    if (n >= 64) {
+        const size_t tail = n - 64, whole = (n - 1) & ~size_t(63);
+        const __mmask64 tail_live = ~__mmask64(0) << (whole - tail);
+        for (; rows; --rows, dst += dst_pitch, src += src_pitch) {
+            const __m512i ts = load64(src + tail), td = load64(dst + tail);
+            for (size_t i = 0; i < whole; i += 64) {
+                const __m512i s = load64(src + i);
+                const __mmask64 m = drawn(s, ~__mmask64(0));
+                if (dense(m, 64))
+                    blend_sse41<true>(dst + i, src + i, 64, map);
+                else
+                    _mm512_mask_storeu_epi8(dst + i, m, packed_entries(s, load64(dst + i), m, map));
+            }
+            const __mmask64 m = drawn(ts, tail_live);
+            if (dense(m, n - whole))
+                blend_sse41<true>(dst + whole, src + whole, n - whole, map);
+            else
+                _mm512_mask_storeu_epi8(dst + tail, m, packed_entries(ts, td, m, map));
+        }
+    } else if (n > 32) {
+        const size_t tail = n - 32;
+        const __mmask64 live = ~uint64_t(0) << (96 - n) | 0xFFFFFFFFu;
+        for (; rows; --rows, dst += dst_pitch, src += src_pitch) {
+            const __m512i s = load32x2(src, src + tail);
+            const __mmask64 m = drawn(s, live);
+            if (dense(m, n))
+                blend_sse41<true>(dst, src, n, map);
+            else
+                store32x2(dst, dst + tail, packed_entries(s, load32x2(dst, dst + tail), m, map), m);
+        }
+    } else {
+        const __mmask32 half = _bzhi_u32(~0u, unsigned(n));
+        for (; rows; rows -= std::min<size_t>(rows, 2), dst += 2 * dst_pitch, src += 2 * src_pitch) {
+            // A last single row pairs with itself, its second half left out.
+            const size_t next = rows > 1 ? 1 : 0;
+            uint8_t* const dst2 = dst + next * dst_pitch;
+            const uint8_t* const src2 = src + next * src_pitch;
+            const __m512i s = n == 32 ? load32x2(src, src2) : load32x2(src, half, src2, half);
+            const __mmask64 m = drawn(s, half | uint64_t(next ? half : 0) << 32);
+            if (dense(m, (1 + next) * n)) {
+                blend_sse41<true>(dst, src, n, map);
+                if (next) blend_sse41<true>(dst2, src2, n, map);
+                continue;
+            }
+            const __m512i d = n == 32 ? load32x2(dst, dst2) : load32x2(dst, half, dst2, half);
+            store32x2(dst, dst2, packed_entries(s, d, m, map), m);
+        }
+    }
+}
+#pragma GCC diagnostic pop
+#endif
+
 }  // namespace
 
 const BlendRows kBlendKernels[2] = {
     pick_kernel<BlendRows>({{Isa::plain, blend_rows_plain<false>}, {Isa::sse41, blend_rows_sse41<false>}}),
-    pick_kernel<BlendRows>({{Isa::plain, blend_rows_plain<true>}, {Isa::sse41, blend_rows_sse41<true>}})};
+    pick_kernel<BlendRows>({{Isa::plain, blend_rows_plain<true>},
+                            {Isa::sse41, blend_rows_sse41<true>},
+#if TWL_X86
+                            {Isa::avx512, blend_rows_avx512}
+#endif
+    })};
 
 }  // namespace twl

@@ -172,6 +172,61 @@ TEST_F(BmapTest, BlendingMatchesTheMapAtEveryRunLength) {
     }
 }
 
+// Every width from 1 to 130 and a full row, each sprite kind (all drawn,
+// none drawn, alternating, runs of 7, random), put against each layer edge
+// and cut by it, in both put modes, against a put pixel by pixel: the
+// kernels take rows in blocks of 64, 32 or pairs of rows, skip or pack
+// undrawn pixels and read no byte past a row.
+TEST_F(BmapTest, BputMatchesAPixelByPixelPutAtEveryWidthAndEdge) {
+    ASSERT_EQ(TWLinitbmap(), 0);
+    std::mt19937 rng(11);
+    for (int i = 0; i < 65536; ++i) map()[i] = uint8_t(rng());
+    uint8_t* p = layer(1);
+    std::vector<uint8_t> start(64000);
+    for (uint8_t& b : start) b = uint8_t(rng());
+    std::vector<int> widths(130);
+    for (int w = 1; w <= 130; ++w) widths[size_t(w - 1)] = w;
+    widths.push_back(320);
+    const auto colour = [&](int kind, int r, int c) -> uint8_t {
+        const uint8_t any = uint8_t(rng() % 255 + 1);
+        switch (kind) {
+            case 0: return any;
+            case 1: return 0;
+            case 2: return (r + c) % 2 ? any : 0;
+            case 3: return (c / 7 + r) % 2 ? 0 : any;
+            default: return rng() % 2 ? any : 0;
+        }
+    };
+    for (int width : widths)
+        for (int height : {1, 2, 5})
+            for (int kind = 0; kind < 5; ++kind) {
+                std::vector<uint8_t> pixels(size_t(width * height));
+                for (int r = 0; r < height; ++r)
+                    for (int c = 0; c < width; ++c) pixels[size_t(r * width + c)] = colour(kind, r, c);
+                const auto buf = sprite(width, pixels);
+                const struct { int x, y; } places[] = {{0, 0}, {320 - width, 200 - height}, {-width / 2, 7},
+                                                       {320 - (width + 1) / 2, 100}, {3, -1}, {17, 199}};
+                for (const auto& at : places)
+                    for (uint16_t mode : {0, 1}) {
+                        std::copy(start.begin(), start.end(), p);
+                        std::vector<uint8_t> want = start;
+                        for (int r = 0; r < height; ++r)
+                            for (int c = 0; c < width; ++c) {
+                                const int x = at.x + c, y = at.y + r;
+                                const uint8_t v = pixels[size_t(r * width + c)];
+                                if (x < 0 || x > 319 || y < 0 || y > 199 || (v == 0 && mode == 0)) continue;
+                                uint8_t& b = want[size_t(320 * y + x)];
+                                b = map()[v << 8 | b];
+                            }
+                        st().put_mode = mode;
+                        TWLbput(1, int16_t(at.x), int16_t(at.y), buf.data());
+                        ASSERT_EQ(std::memcmp(p, want.data(), 64000), 0)
+                            << "width " << width << " height " << height << " kind " << kind << " at " << at.x << ","
+                            << at.y << " mode " << mode;
+                    }
+            }
+}
+
 TEST_F(BmapTest, SaveAndLoadRoundTrip) {
     ASSERT_EQ(TWLinitbmap(), 0);
     for (int i = 0; i < 65536; ++i) map()[i] = uint8_t(i * 31 + (i >> 8));

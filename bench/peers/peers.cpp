@@ -57,6 +57,9 @@ struct Tarnwell : bench::DiskMachine {
         uint8_t* l1 = twl::resolve_layer(1);
         for (int i = 0; i < 64000; ++i) l1[i] = uint8_t((i / 7 + i / 320) % 2 ? 0 : i % 250 + 1);
         in.picture.assign(l1, l1 + 64000);
+        // The sprites are cut now, from the picture the peers cut theirs
+        // from: the sprite sheet below is drawn on the same layer.
+        s21 = sprite(21, 21), s16 = sprite(16, 16), s73 = sprite(73, 9), s8 = sprite(8, 8), s32 = sprite(32, 32);
         for (int i = 0; i < 768; ++i) palette[i] = uint8_t(i % 64);
         in.palette = palette;
         // 16 hues, each from black through the full colour towards white.
@@ -82,7 +85,6 @@ struct Tarnwell : bench::DiskMachine {
         in.sheet_path = dir + "/SHEET.BMP";
         twl::write_file("CHIME.WAV", twl_assets::chime_wav());
         in.chime_path = dir + "/CHIME.WAV";
-        s21 = sprite(21, 21), s16 = sprite(16, 16), s73 = sprite(73, 9), s8 = sprite(8, 8), s32 = sprite(32, 32);
     }
     std::vector<uint8_t> sprite(int w, int h) {
         std::vector<uint8_t> b(TWLsize(0, 0, int16_t(w - 1), int16_t(h - 1)));
