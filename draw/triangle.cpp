@@ -1,6 +1,7 @@
 // Flat and Gouraud-shaded triangles: 16.16 fixed-point edges walked row by row
 // into the state record's edge tables, then each row of the tables filled
-// from its left to its right end inside the clip box.
+// from its left to its right end inside the clip box. The shaded kernel of
+// the avx512 level works the same rows out 16 at a time, without the tables.
 #include <tarnwell/draw.h>
 
 #include <immintrin.h>
