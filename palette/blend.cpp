@@ -120,6 +120,17 @@ TWL_TARGET_AVX512 __attribute__((always_inline)) inline __m512i packed_entries(_
     return _mm512_maskz_expand_epi8(m, e);
 }
 
+// The same for 16 pixels.
+TWL_TARGET_AVX512 __attribute__((always_inline)) inline __m128i packed_entries16(__m128i s, __m128i d, __mmask16 m,
+                                                                                const uint8_t* map) {
+    s = _mm_maskz_compress_epi8(m, s), d = _mm_maskz_compress_epi8(m, d);
+    const unsigned n = unsigned(_mm_popcnt_u32(m));
+    __m128i lo = _mm_setzero_si128(), hi = lo;
+    if (n > 0) lo = lookup8_short(map, _mm_unpacklo_epi8(d, s));
+    if (n > 8) hi = lookup8_short(map, _mm_unpackhi_epi8(d, s));
+    return _mm_maskz_expand_epi8(m, _mm_unpacklo_epi64(lo, hi));
+}
+
 // The pixels drawn (colour not 0) among those of `live`.
 TWL_TARGET_AVX512 __attribute__((always_inline)) inline __mmask64 drawn(__m512i s, __mmask64 live) {
     return _mm512_mask_test_epi8_mask(live, s, s);
@@ -154,6 +165,59 @@ TWL_TARGET_AVX512 __attribute__((always_inline)) inline void store32x2(uint8_t* 
     _mm256_mask_storeu_epi8(b, __mmask32(m >> 32), _mm512_extracti64x4_epi64(e, 1));
 }
 
+// The last part of a row of 65 to 128 pixels, the first 64 left out: the 16
+// pixels that end a row of up to 80, or the 64 that end a longer one.
+struct RowEnd16 {
+    size_t at;
+    __mmask16 live;
+    explicit RowEnd16(size_t n) : at(n - 16), live(__mmask16(0xFFFFu << (80 - n))) {}
+    TWL_TARGET_AVX512 __m128i load(const uint8_t* row) const {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + at));
+    }
+    TWL_TARGET_AVX512 void blend(uint8_t* row, __m128i s, __m128i d, const uint8_t* map) const {
+        const __mmask16 m = _mm_mask_test_epi8_mask(live, s, s);
+        _mm_mask_storeu_epi8(row + at, m, packed_entries16(s, d, m, map));
+    }
+};
+
+struct RowEnd64 {
+    size_t at;
+    __mmask64 live;
+    explicit RowEnd64(size_t n) : at(n - 64), live(~__mmask64(0) << (128 - n)) {}
+    TWL_TARGET_AVX512 __m512i load(const uint8_t* row) const { return load64(row + at); }
+    TWL_TARGET_AVX512 void blend(uint8_t* row, __m512i s, __m512i d, const uint8_t* map) const {
+        const __mmask64 m = drawn(s, live);
+        _mm512_mask_storeu_epi8(row + at, m, packed_entries(s, d, m, map));
+    }
+};
+
+// Rows of 65 to 128 pixels two at a time: the four blocks are read and
+// packed before any is looked up and stored, so that the lookups of one
+// overlap the packing of the next; a pair with a mostly drawn first block
+// goes to the SSE4.1 rows. Leaves a last single row.
+template <class RowEnd>
+TWL_TARGET_AVX512 __attribute__((always_inline)) inline void blend_row_pairs(uint8_t*& dst, size_t dst_pitch,
+                                                                            const uint8_t*& src, size_t src_pitch,
+                                                                            size_t n, size_t& rows, const uint8_t* map) {
+    const RowEnd end(n);
+    for (; rows >= 2; rows -= 2, dst += 2 * dst_pitch, src += 2 * src_pitch) {
+        uint8_t* const dst_b = dst + dst_pitch;
+        const uint8_t* const src_b = src + src_pitch;
+        const auto ts = end.load(src), td = end.load(dst), ts2 = end.load(src_b), td2 = end.load(dst_b);
+        const __m512i s0 = load64(src), s1 = load64(src_b), d0 = load64(dst), d1 = load64(dst_b);
+        const __mmask64 m0 = drawn(s0, ~__mmask64(0)), m1 = drawn(s1, ~__mmask64(0));
+        if (dense(m0, 64) || dense(m1, 64)) {
+            blend_rows_sse41<true>(dst, dst_pitch, src, src_pitch, n, 2, map);
+            continue;
+        }
+        const __m512i e0 = packed_entries(s0, d0, m0, map), e1 = packed_entries(s1, d1, m1, map);
+        end.blend(dst, ts, td, map);
+        end.blend(dst_b, ts2, td2, map);
+        _mm512_mask_storeu_epi8(dst, m0, e0);
+        _mm512_mask_storeu_epi8(dst_b, m1, e1);
+    }
+}
+
 // The transparent mode in blocks of 64 pixels read with plain loads, none
 // past a row: rows of 64 pixels and more in blocks of 64 and a last one that
 // ends with the row (the pixels the block before it covers left out); rows
@@ -168,30 +232,10 @@ TWL_TARGET_AVX512 void blend_rows_avx512(uint8_t* dst, size_t dst_pitch, const u
     if (n >= 64) {
         const size_t tail = n - 64, whole = (n - 1) & ~size_t(63);
         const __mmask64 tail_live = ~__mmask64(0) << (whole - tail);
-        if (whole == 64) {
-            // Rows of 65 to 128 pixels two at a time, their four blocks looked
-            // up together unless one is mostly drawn.
-            for (; rows >= 2; rows -= 2, dst += 2 * dst_pitch, src += 2 * src_pitch) {
-                uint8_t* const dst_b = dst + dst_pitch;
-                const uint8_t* const src_b = src + src_pitch;
-                const __m512i ts = load64(src + tail), td = load64(dst + tail);
-                const __m512i ts2 = load64(src_b + tail), td2 = load64(dst_b + tail);
-                const __m512i s0 = load64(src), s1 = load64(src_b);
-                const __m512i d0 = load64(dst), d1 = load64(dst_b);
-                const __mmask64 m0 = drawn(s0, ~__mmask64(0)), m1 = drawn(s1, ~__mmask64(0));
-                const __mmask64 k0 = drawn(ts, tail_live), k1 = drawn(ts2, tail_live);
-                if (dense(m0, 64) || dense(m1, 64)) {
-                    blend_rows_sse41<true>(dst, dst_pitch, src, src_pitch, n, 2, map);
-                    continue;
-                }
-                const __m512i e0 = packed_entries(s0, d0, m0, map), e1 = packed_entries(s1, d1, m1, map);
-                const __m512i f0 = packed_entries(ts, td, k0, map), f1 = packed_entries(ts2, td2, k1, map);
-                _mm512_mask_storeu_epi8(dst, m0, e0);
-                _mm512_mask_storeu_epi8(dst_b, m1, e1);
-                _mm512_mask_storeu_epi8(dst + tail, k0, f0);
-                _mm512_mask_storeu_epi8(dst_b + tail, k1, f1);
-            }
-        }
+        if (n > 64 && n <= 80)
+            blend_row_pairs<RowEnd16>(dst, dst_pitch, src, src_pitch, n, rows, map);
+        else if (n > 80 && n <= 128)
+            blend_row_pairs<RowEnd64>(dst, dst_pitch, src, src_pitch, n, rows, map);
         for (; rows; --rows, dst += dst_pitch, src += src_pitch) {
             const __m512i ts = load64(src + tail), td = load64(dst + tail);
             for (size_t i = 0; i < whole; i += 64) {
