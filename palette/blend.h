@@ -10,7 +10,7 @@ namespace twl {
 // src holding the colours drawn and dst the layer pixels they are drawn
 // over. Rows lie dst_pitch bytes apart in the layer and src_pitch apart in
 // the colours (0: the same colours on every row). src and dst must not
-// overlap.
+// overlap, nor may rows of dst (n <= dst_pitch).
 using BlendRows = void (*)(uint8_t* dst, size_t dst_pitch, const uint8_t* src, size_t src_pitch, size_t n,
                            size_t rows, const uint8_t* map);
 
