@@ -19,6 +19,12 @@ namespace twl_testing {
 pc::MachineConfig on_drives(const std::filesystem::path& c, const std::filesystem::path& d = {},
                             pc::MachineConfig cfg = {});
 
+// `cfg` on the host's clock instead of virtual time, as a window runs.
+inline pc::MachineConfig real_time(pc::MachineConfig cfg = {}) {
+    cfg.virtual_time = false;
+    return cfg;
+}
+
 // A machine (on virtual time unless `cfg` says otherwise) and the program
 // bound to it, for as long as the value lives.
 struct Session {

@@ -13,7 +13,7 @@
 #include "host/sdl/jitter_queue.h"
 #include "host/sdl/playout.h"
 #include "pc/machine.h"
-#include "temp_dir.h"
+#include "session.h"
 
 namespace {
 
@@ -69,9 +69,7 @@ struct PlayoutTest : ::testing::Test {
         std::string tone;
         for (int i = 0; i < 65000; ++i) tone += char(std::lround(128 + 60 * std::sin(2 * M_PI * i / 25.0)));
         dir.write("TONE.RAW", tone);
-        pc::MachineConfig cfg;
-        cfg.disk.drives = {pc::DriveConfig{'C', dir.path.string()}};
-        machine = std::make_unique<pc::Machine>(cfg);
+        machine = std::make_unique<pc::Machine>(twl_testing::on_drives(dir.path));
         program = std::make_unique<twl::Program>(*machine);
         machine->set_front_end(&device);
         ASSERT_EQ(TWLinit(0, 1), 0);

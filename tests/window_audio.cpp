@@ -22,7 +22,7 @@
 #include "host/resampler.h"
 #include "host/sdl/window.h"
 #include "pc/machine.h"
-#include "temp_dir.h"
+#include "session.h"
 
 namespace {
 
@@ -65,12 +65,8 @@ Heard play_tone_with_a_pause() {
     {
         host::SdlFrontEnd window({.title = "window audio"});
         Tee tee(window);
-        pc::MachineConfig cfg;
-        cfg.virtual_time = false;
-        cfg.disk.drives = {pc::DriveConfig{'C', dir.path.string()}};
-        pc::Machine machine(cfg);
-        machine.set_front_end(&tee);
-        twl::Program program(machine);
+        twl_testing::Session session(twl_testing::on_drives(dir.path, {}, twl_testing::real_time()));
+        session.machine.set_front_end(&tee);
         EXPECT_EQ(TWLinit(0, 1), 0);
         TWLwait(14);  // the window's first frames are drawn and shown: from here on it keeps its rate
         EXPECT_EQ(TWLinstallsound(4, 0x220, 7, 1), 0);

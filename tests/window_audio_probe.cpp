@@ -26,7 +26,7 @@
 
 #include "host/sdl/window.h"
 #include "pc/machine.h"
-#include "temp_dir.h"
+#include "session.h"
 
 namespace {
 
@@ -142,12 +142,9 @@ int main(int argc, char** argv) {
     {
         host::SdlFrontEnd window({.title = "window audio probe"});
         Tee tee(window);
-        pc::MachineConfig cfg;
-        cfg.virtual_time = false;
-        cfg.disk.drives = {pc::DriveConfig{'C', dir.path.string()}};
-        pc::Machine machine(cfg);
+        twl_testing::Session session(twl_testing::on_drives(dir.path, {}, twl_testing::real_time()));
+        pc::Machine& machine = session.machine;
         machine.set_front_end(&tee);
-        twl::Program program(machine);
         if (TWLinit(0, 1) != 0 || TWLinstallsound(4, 0x220, 7, 1) != 0) return 1;
         TWLwait(14);
         if (mode == "tone") {

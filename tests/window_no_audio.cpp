@@ -11,7 +11,7 @@
 
 #include "host/sdl/window.h"
 #include "pc/machine.h"
-#include "temp_dir.h"
+#include "session.h"
 
 namespace {
 
@@ -20,12 +20,9 @@ TEST(WindowWithoutAudio, TheProgramHasItsCardAllTheSame) {
     twl_testing::TempDir dir;
     dir.write("BLIP.RAW", std::string(2000, char(0xC0)));
     host::SdlFrontEnd window({.title = "window without audio"});
-    pc::MachineConfig cfg;
-    cfg.virtual_time = false;
-    cfg.disk.drives = {pc::DriveConfig{'C', dir.path.string()}};
-    pc::Machine machine(cfg);
+    twl_testing::Session session(twl_testing::on_drives(dir.path, {}, twl_testing::real_time()));
+    pc::Machine& machine = session.machine;
     machine.set_front_end(&window);
-    twl::Program program(machine);
     ASSERT_EQ(TWLinit(0, 1), 0);
     ASSERT_EQ(TWLinstallsound(4, 0x220, 7, 1), 0);
     ASSERT_EQ(TWLloadrawsound(1, "BLIP.RAW", 0, 0, 2000), 0);
