@@ -53,6 +53,7 @@ public:
     // the queue is fuller than its target, below when emptier.
     double speed() const { return speed_; }
     uint32_t queued() const { return uint32_t(size_); }
+    uint64_t pulled() const { return pulled_; }  // frames the device took so far
     uint32_t target() const { return uint32_t(target_); }
     bool playing() const { return playing_; }
     QueueFigures figures() const { return {underruns_, gap_frames_, target(), speed_, queued(), pulled_}; }

@@ -44,17 +44,17 @@ void Playout::play(const pc::AudioBlock& block) {
 
 void Playout::pull(float* out, size_t frames, double seconds) {
     queue_.pull(out, frames);
-    pulled_ += frames;
+    const uint64_t pulled = queue_.pulled();
     if (began_ < 0) began_ = seconds;
     if (seconds - began_ < kSettle) return;
     if (!from_.set) {
-        from_ = {true, seconds, pulled_};
+        from_ = {true, seconds, pulled};
         return;
     }
     const double span = seconds - from_.seconds;
     if (span >= kFirstMeasure)
-        measured_ = std::clamp(double(pulled_ - from_.pulled) / span, rate_ * (1 - kMostOff), rate_ * (1 + kMostOff));
-    if (!half_.set && span >= kHalfSpan) half_ = {true, seconds, pulled_};
+        measured_ = std::clamp(double(pulled - from_.pulled) / span, rate_ * (1 - kMostOff), rate_ * (1 + kMostOff));
+    if (!half_.set && span >= kHalfSpan) half_ = {true, seconds, pulled};
     if (span >= 2 * kHalfSpan) from_ = half_, half_ = {};
 }
 

@@ -48,7 +48,6 @@ private:
     };
     double began_ = -1;         // when the device first took frames (-1: not yet)
     Mark from_, half_;          // where the measure starts; where the next one will
-    uint64_t pulled_ = 0;
     Resampler resampler_;
     JitterQueue queue_;
     std::vector<float> mono_, stereo_;
