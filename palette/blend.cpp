@@ -218,6 +218,46 @@ TWL_TARGET_AVX512 __attribute__((always_inline)) inline void blend_row_pairs(uin
     }
 }
 
+// A sprite stored without gaps (src_pitch == n >= 64) as one stream of
+// 64-pixel blocks that run on from one row into the next. A block's layer
+// bytes come from two plain loads, one at its first pixel and one
+// dst_pitch - n bytes further, where its bytes line up with the block's
+// pixels in the next row, merged under the mask of those pixels; the entries
+// are stored with one masked store per row. The stream ends with the last 64
+// pixels of the last row, those the blocks before cover left out. No load
+// reads past the sprite's last pixel, nor past its last layer pixel.
+TWL_TARGET_AVX512 void blend_stream_avx512(uint8_t* dst, size_t dst_pitch, const uint8_t* src, size_t n, size_t rows,
+                                           const uint8_t* map) {
+    const size_t total = n * rows, gap = dst_pitch - n, whole = (total - 1) & ~size_t(63);
+    uint8_t* const end = dst + (rows - 1) * dst_pitch + n - 64;
+    const __m512i es = load64(src + total - 64), ed = load64(end);
+    uint8_t* a = dst;  // the layer pixel of the block's first, in column c
+    size_t c = 0;
+    for (size_t o = 0; o < whole; o += 64) {
+        const size_t left = n - c;  // the block's pixels in this row
+        const __mmask64 here = _bzhi_u64(~uint64_t(0), unsigned(std::min<size_t>(left, 64)));
+        uint8_t* const b = a + (left < 64 ? gap : 0);
+        const __m512i s = load64(src + o);
+        const __mmask64 m = drawn(s, ~__mmask64(0));
+        if (dense(m, 64)) {
+            blend_sse41<true>(a, src + o, std::min<size_t>(left, 64), map);
+            if (left < 64) blend_sse41<true>(b + left, src + o + left, 64 - left, map);
+        } else {
+            const __m512i e = packed_entries(s, _mm512_mask_blend_epi8(~here, load64(a), load64(b)), m, map);
+            _mm512_mask_storeu_epi8(a, m & here, e);
+            _mm512_mask_storeu_epi8(b, m & ~here, e);
+        }
+        const bool wraps = left <= 64;
+        a += wraps ? 64 + gap : 64;
+        c = wraps ? 64 - left : c + 64;
+    }
+    const __mmask64 m = drawn(es, ~__mmask64(0) << (whole + 64 - total));
+    if (dense(m, total - whole))
+        blend_sse41<true>(end + 64 - (total - whole), src + whole, total - whole, map);
+    else
+        _mm512_mask_storeu_epi8(end, m, packed_entries(es, ed, m, map));
+}
+
 // The transparent mode in blocks of 64 pixels read with plain loads, none
 // past a row: rows of 64 pixels and more in blocks of 64 and a last one that
 // ends with the row (the pixels the block before it covers left out); rows
@@ -229,7 +269,9 @@ TWL_TARGET_AVX512 __attribute__((always_inline)) inline void blend_row_pairs(uin
 // the SSE4.1 rows.
 TWL_TARGET_AVX512 void blend_rows_avx512(uint8_t* dst, size_t dst_pitch, const uint8_t* src, size_t src_pitch,
                                          size_t n, size_t rows, const uint8_t* map) {
-    if (n >= 64) {
+    if (n >= 64 && src_pitch == n && rows) {
+        blend_stream_avx512(dst, dst_pitch, src, n, rows, map);
+    } else if (n >= 64) {
         const size_t tail = n - 64, whole = (n - 1) & ~size_t(63);
         const __mmask64 tail_live = ~__mmask64(0) << (whole - tail);
         if (n > 64 && n <= 80)

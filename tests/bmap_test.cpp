@@ -175,8 +175,10 @@ TEST_F(BmapTest, BlendingMatchesTheMapAtEveryRunLength) {
 // Every width from 1 to 130 and a full row, each sprite kind (all drawn,
 // none drawn, alternating, runs of 7, random), put against each layer edge
 // and cut by it, in both put modes, against a put pixel by pixel: the
-// kernels take rows in blocks of 64, 32 or pairs of rows, skip or pack
-// undrawn pixels and read no byte past a row.
+// kernels take rows in blocks of 64, 32 or pairs of rows, or a sprite whose
+// rows are not cut as one run of blocks of 64 that cross rows (at 64 rows a
+// block starts at every column of an odd width), skip or pack undrawn
+// pixels and read no byte past a row or the sprite.
 TEST_F(BmapTest, BputMatchesAPixelByPixelPutAtEveryWidthAndEdge) {
     ASSERT_EQ(TWLinitbmap(), 0);
     std::mt19937 rng(11);
@@ -198,7 +200,7 @@ TEST_F(BmapTest, BputMatchesAPixelByPixelPutAtEveryWidthAndEdge) {
         }
     };
     for (int width : widths)
-        for (int height : {1, 2, 5})
+        for (int height : {1, 2, 5, 64})
             for (int kind = 0; kind < 5; ++kind) {
                 std::vector<uint8_t> pixels(size_t(width * height));
                 for (int r = 0; r < height; ++r)
