@@ -218,38 +218,72 @@ TWL_TARGET_AVX512 __attribute__((always_inline)) inline void blend_row_pairs(uin
     }
 }
 
-// A sprite stored without gaps (src_pitch == n >= 64) as one stream of
-// 64-pixel blocks that run on from one row into the next. A block's layer
-// bytes come from two plain loads, one at its first pixel and one
-// dst_pitch - n bytes further, where its bytes line up with the block's
-// pixels in the next row, merged under the mask of those pixels; the entries
-// are stored with one masked store per row. The stream ends with the last 64
-// pixels of the last row, those the blocks before cover left out. No load
-// reads past the sprite's last pixel, nor past its last layer pixel.
+// A block of 64 pixels of a sprite stored without gaps (src_pitch == n >=
+// 64), taken as one stream of blocks that run on from one row into the next:
+// `left` of its pixels lie in the row from layer pixel a, the rest in the
+// next row, where b holds the layer bytes lined up with them (b = a when
+// there are none). Its layer bytes are two plain loads merged under the mask
+// of those pixels; the entries are stored with one masked store per row.
+struct StreamBlock {
+    uint8_t *a, *b;
+    size_t left;
+    __mmask64 here;
+    const uint8_t* src;
+    __m512i s, d;
+    __mmask64 m;
+    // The block at stream position `src` whose first pixel is layer pixel a,
+    // in column c; a and c move on to the next block.
+    TWL_TARGET_AVX512 __attribute__((always_inline)) StreamBlock(uint8_t*& at, size_t& c, const uint8_t* from,
+                                                                 size_t n, size_t gap)
+        : a(at), src(from) {
+        const size_t rest = n - c;
+        left = std::min<size_t>(rest, 64);
+        here = _bzhi_u64(~uint64_t(0), unsigned(left));
+        b = a + (rest < 64 ? gap : 0);
+        s = load64(src);
+        d = _mm512_mask_blend_epi8(~here, load64(a), load64(b));
+        m = drawn(s, ~__mmask64(0));
+        at += rest <= 64 ? 64 + gap : 64;
+        c = rest <= 64 ? 64 - rest : c + 64;
+    }
+    TWL_TARGET_AVX512 __attribute__((always_inline)) void blend_dense(const uint8_t* map) const {
+        blend_sse41<true>(a, src, left, map);
+        if (left < 64) blend_sse41<true>(b + left, src + left, 64 - left, map);
+    }
+    TWL_TARGET_AVX512 __attribute__((always_inline)) void store(__m512i e) const {
+        _mm512_mask_storeu_epi8(a, m & here, e);
+        _mm512_mask_storeu_epi8(b, m & ~here, e);
+    }
+};
+
+// The stream two blocks at a time, both read and packed before either is
+// looked up and stored; it ends with the last 64 pixels of the last row,
+// those the blocks before cover left out. No load reads past the sprite's
+// last pixel, nor past its last layer pixel.
 TWL_TARGET_AVX512 void blend_stream_avx512(uint8_t* dst, size_t dst_pitch, const uint8_t* src, size_t n, size_t rows,
                                            const uint8_t* map) {
     const size_t total = n * rows, gap = dst_pitch - n, whole = (total - 1) & ~size_t(63);
     uint8_t* const end = dst + (rows - 1) * dst_pitch + n - 64;
     const __m512i es = load64(src + total - 64), ed = load64(end);
-    uint8_t* a = dst;  // the layer pixel of the block's first, in column c
-    size_t c = 0;
-    for (size_t o = 0; o < whole; o += 64) {
-        const size_t left = n - c;  // the block's pixels in this row
-        const __mmask64 here = _bzhi_u64(~uint64_t(0), unsigned(std::min<size_t>(left, 64)));
-        uint8_t* const b = a + (left < 64 ? gap : 0);
-        const __m512i s = load64(src + o);
-        const __mmask64 m = drawn(s, ~__mmask64(0));
-        if (dense(m, 64)) {
-            blend_sse41<true>(a, src + o, std::min<size_t>(left, 64), map);
-            if (left < 64) blend_sse41<true>(b + left, src + o + left, 64 - left, map);
-        } else {
-            const __m512i e = packed_entries(s, _mm512_mask_blend_epi8(~here, load64(a), load64(b)), m, map);
-            _mm512_mask_storeu_epi8(a, m & here, e);
-            _mm512_mask_storeu_epi8(b, m & ~here, e);
+    uint8_t* a = dst;
+    size_t c = 0, o = 0;
+    for (; o + 128 <= whole; o += 128) {
+        const StreamBlock x(a, c, src + o, n, gap), y(a, c, src + o + 64, n, gap);
+        if (dense(x.m, 64) || dense(y.m, 64)) {
+            x.blend_dense(map);
+            y.blend_dense(map);
+            continue;
         }
-        const bool wraps = left <= 64;
-        a += wraps ? 64 + gap : 64;
-        c = wraps ? 64 - left : c + 64;
+        const __m512i ex = packed_entries(x.s, x.d, x.m, map), ey = packed_entries(y.s, y.d, y.m, map);
+        x.store(ex);
+        y.store(ey);
+    }
+    if (o < whole) {
+        const StreamBlock x(a, c, src + o, n, gap);
+        if (dense(x.m, 64))
+            x.blend_dense(map);
+        else
+            x.store(packed_entries(x.s, x.d, x.m, map));
     }
     const __mmask64 m = drawn(es, ~__mmask64(0) << (whole + 64 - total));
     if (dense(m, total - whole))
