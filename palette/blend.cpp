@@ -231,20 +231,20 @@ struct StreamBlock {
     const uint8_t* src;
     __m512i s, d;
     __mmask64 m;
-    // The block at stream position `src` whose first pixel is layer pixel a,
-    // in column c; a and c move on to the next block.
-    TWL_TARGET_AVX512 __attribute__((always_inline)) StreamBlock(uint8_t*& at, size_t& c, const uint8_t* from,
+    // The block at stream position `from` whose first pixel is layer pixel
+    // at, `rest` pixels before its row's end; at and rest move on to the next
+    // block.
+    TWL_TARGET_AVX512 __attribute__((always_inline)) StreamBlock(uint8_t*& at, size_t& rest, const uint8_t* from,
                                                                  size_t n, size_t gap)
-        : a(at), src(from) {
-        const size_t rest = n - c;
-        left = std::min<size_t>(rest, 64);
+        : a(at), left(std::min<size_t>(rest, 64)), src(from) {
         here = _bzhi_u64(~uint64_t(0), unsigned(left));
         b = a + (rest < 64 ? gap : 0);
         s = load64(src);
         d = _mm512_mask_blend_epi8(~here, load64(a), load64(b));
         m = drawn(s, ~__mmask64(0));
-        at += rest <= 64 ? 64 + gap : 64;
-        c = rest <= 64 ? 64 - rest : c + 64;
+        const bool wraps = rest <= 64;
+        at += wraps ? 64 + gap : 64;
+        rest = wraps ? rest + n - 64 : rest - 64;
     }
     TWL_TARGET_AVX512 __attribute__((always_inline)) void blend_dense(const uint8_t* map) const {
         blend_sse41<true>(a, src, left, map);
@@ -266,9 +266,9 @@ TWL_TARGET_AVX512 void blend_stream_avx512(uint8_t* dst, size_t dst_pitch, const
     uint8_t* const end = dst + (rows - 1) * dst_pitch + n - 64;
     const __m512i es = load64(src + total - 64), ed = load64(end);
     uint8_t* a = dst;
-    size_t c = 0, o = 0;
+    size_t rest = n, o = 0;
     for (; o + 128 <= whole; o += 128) {
-        const StreamBlock x(a, c, src + o, n, gap), y(a, c, src + o + 64, n, gap);
+        const StreamBlock x(a, rest, src + o, n, gap), y(a, rest, src + o + 64, n, gap);
         if (dense(x.m, 64) || dense(y.m, 64)) {
             x.blend_dense(map);
             y.blend_dense(map);
@@ -279,7 +279,7 @@ TWL_TARGET_AVX512 void blend_stream_avx512(uint8_t* dst, size_t dst_pitch, const
         y.store(ey);
     }
     if (o < whole) {
-        const StreamBlock x(a, c, src + o, n, gap);
+        const StreamBlock x(a, rest, src + o, n, gap);
         if (dense(x.m, 64))
             x.blend_dense(map);
         else
@@ -300,10 +300,13 @@ TWL_TARGET_AVX512 void blend_stream_avx512(uint8_t* dst, size_t dst_pitch, const
 // overlaps them is stored. Where rows are 65 to 128 or exactly 32 pixels,
 // several blocks are read and looked up before any is stored, so that the
 // lookups of one overlap the packing of the next. Mostly drawn blocks go to
-// the SSE4.1 rows.
+// the SSE4.1 rows. Sprites of two rows and more of 65 to 96 pixels stored
+// without gaps go as one stream of blocks, a quarter or more fewer than
+// their rows take (rows of other widths gain less from it than the stream's
+// two loads and stores a block cost where few pixels are drawn).
 TWL_TARGET_AVX512 void blend_rows_avx512(uint8_t* dst, size_t dst_pitch, const uint8_t* src, size_t src_pitch,
                                          size_t n, size_t rows, const uint8_t* map) {
-    if (n >= 64 && src_pitch == n && rows) {
+    if (n > 64 && n <= 96 && rows >= 2 && src_pitch == n) {
         blend_stream_avx512(dst, dst_pitch, src, n, rows, map);
     } else if (n >= 64) {
         const size_t tail = n - 64, whole = (n - 1) & ~size_t(63);
