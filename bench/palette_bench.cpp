@@ -40,6 +40,17 @@ void BM_bput_73x9(benchmark::State& s) {
 }
 BENCHMARK(BM_bput_73x9)->ArgName("opaque")->Arg(0)->Arg(1);
 
+// What a call costs around the kernel: a 1x1 sprite, and the 73x9 sprite
+// wholly outside the clip box (the kernel runs on no rows).
+void BM_bput_fixed_cost(benchmark::State& s) {
+    const bool outside = s.range(0);
+    Blending b(outside ? 73 : 1, outside ? 9 : 1);
+    TWLsettransput();
+    if (outside) TWLsetclipbox(0, 0, 99, 199);
+    for (auto _ : s) TWLbput(2, 100, 50, b.sprite.data());
+}
+BENCHMARK(BM_bput_fixed_cost)->ArgName("outside")->Arg(0)->Arg(1);
+
 void BM_bboxf_220x100(benchmark::State& s) {
     Blending b(1, 1);
     for (auto _ : s) TWLbboxf(2, 50, 50, 269, 149, 77);

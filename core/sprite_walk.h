@@ -65,8 +65,10 @@ struct SpriteRun {
     const int width = sprite_width(buffer);
     const Visible v = visible_part(x, y, width, sprite_rows(buffer));
     if (v.empty()) return {nullptr, nullptr, 0, 0, 0};
-    return {layer + (y + v.r0) * kLayerWidth + (x + v.c0), buffer + 4 + size_t(v.r0) * size_t(width) + size_t(v.c0),
-            size_t(v.c1 - v.c0), size_t(v.r1 - v.r0), size_t(width)};
+    // Each part is a count or an offset of a visible pixel, none negative: in
+    // unsigned arithmetic they widen to sizes at no cost.
+    return {layer + unsigned((y + v.r0) * kLayerWidth + x + v.c0), buffer + 4 + (unsigned(v.r0) * unsigned(width) + unsigned(v.c0)),
+            unsigned(v.c1 - v.c0), unsigned(v.r1 - v.r0), unsigned(width)};
 }
 
 // Calls row(dst, src, n) once per row of the visible run, top row first.

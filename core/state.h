@@ -144,6 +144,6 @@ void publish_state(pc::Directory& d, const State& s);
 
 // The state record of the program running now (twl::machine() and
 // twl::program() are in <tarnwell/program.hpp>).
-State& state();
+inline State& state() { return program().state(); }
 
 }  // namespace twl

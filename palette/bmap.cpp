@@ -92,5 +92,5 @@ void TWLbput(int16_t layer, int16_t x, int16_t y, const uint8_t* buffer) {
     uint8_t* pixels = resolve_layer(layer);
     if (!pixels) return;
     const SpriteRun run = visible_run(pixels, x, y, buffer);
-    blend_kernel(s.put_mode == 0)(run.dst, kLayerWidth, run.src, run.pitch, run.n, run.rows, map);
+    if (run.rows) blend_kernel(s.put_mode == 0)(run.dst, kLayerWidth, run.src, run.pitch, run.n, run.rows, map);
 }

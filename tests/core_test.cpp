@@ -281,6 +281,27 @@ TEST_F(LayersTest, LayerNumbersOutsideTheRangeDoNothing) {
     for (uint16_t p = 0; p < 16; ++p) EXPECT_TRUE(all_bytes(machine->ems().page(st().page_handle, p), pc::kPageSize, 0x11));
 }
 
+// Layer n exists while its block lies below the first sound page, taken as a
+// signed count of pages, and inside the allocation, whatever the two hold.
+TEST_F(LayersTest, LayersLieBelowTheFirstSoundPageAndInsideTheAllocation) {
+    struct Case {
+        uint16_t first_sound_page, page_count;
+        int16_t last;
+    };
+    for (const Case c : {Case{16, 16, 4}, Case{7, 16, 1}, Case{16, 9, 2}, Case{3, 16, 0}, Case{16, 3, 0},
+                         Case{0xFFFC, 16, 0}, Case{0x8000, 16, 0}, Case{0x7FFF, 0xFFFF, 8191}}) {
+        st().first_sound_page = c.first_sound_page, st().page_count = c.page_count;
+        EXPECT_TRUE(twl::layer_exists(0));
+        for (int16_t l : {int16_t(-32768), int16_t(-1), int16_t(1), int16_t(2), int16_t(3), int16_t(4), int16_t(5),
+                          int16_t(8191), int16_t(8192), int16_t(0x4001)}) {
+            const bool exists = l >= 1 && l <= c.last;
+            EXPECT_EQ(twl::layer_exists(l), exists) << c.first_sound_page << " " << c.page_count << " layer " << l;
+            if (!exists || l <= 4) EXPECT_EQ(twl::resolve_layer(l) != nullptr, exists) << c.first_sound_page << " layer " << l;
+        }
+    }
+    st().first_sound_page = 16, st().page_count = 16;
+}
+
 TEST_F(MachineTest, OffscreenLayersNeedExpandedMemory) {
     ASSERT_EQ(TWLinit(0, 0), 0);
     std::memset(mem().at(pc::kVgaSeg, 0), 3, 0x10000);

@@ -36,12 +36,18 @@ private:
     Program* outer_;
 };
 
+namespace detail {
+// The innermost Program bound, or nullptr; set by Program's constructor and
+// destructor. Read inline: the drawing routines look it up on every call.
+extern Program* current_program;
+}  // namespace detail
+
 // The program running now (the innermost one bound), and the machine it runs
 // on. Only while a Program is alive.
-Program& program();
-pc::Machine& machine();
+inline Program& program() { return *detail::current_program; }
+inline pc::Machine& machine() { return program().machine(); }
 // Whether a Program is alive: outside one (in main, before twl::run) there
 // is no machine, and the two above must not be called.
-bool program_running();
+inline bool program_running() { return detail::current_program != nullptr; }
 
 }  // namespace twl
