@@ -95,6 +95,16 @@ void advance_voices(State& s) {
     }
 }
 
+// Plain vector stores: a memset of the 512 bytes compiles to rep stosq, whose
+// start-up costs more than the stores (and varies with where the code lands).
+// The empty asm keeps the compiler from turning the loop back into one.
+void clear_accumulator(int16_t* acc) {
+    for (int i = 0; i < kBlock; i += 32) {
+        for (int k = 0; k < 32; k += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(acc + i + k), _mm_setzero_si128());
+        asm("" ::: "memory");
+    }
+}
+
 }  // namespace
 
 void mix_at_volume(int16_t* acc, const uint8_t* samples, const int16_t* column, int volume) {
@@ -124,7 +134,7 @@ void sound_interrupt() {
     std::memcpy(dma_buffer(), s.next_block, kBlock);
     m.out(0x20, 0x20);  // end of interrupt
     m.ems().save_mapping(s.page_handle);
-    std::memset(s.mix_accumulator, 0, sizeof s.mix_accumulator);
+    clear_accumulator(s.mix_accumulator);
     if (s.active_voices != 0) {
         mix_voices(s);
         advance_voices(s);
