@@ -33,12 +33,14 @@ struct Blending : bench::BoundMachine {
     }
 };
 
-void BM_bput_73x9(benchmark::State& s) {
-    Blending b(73, 9);
-    if (s.range(0)) TWLsetopaqueput(); else TWLsettransput();
+// Sprites of 9 rows two thirds drawn: 73 wide (a run of blocks across rows),
+// 100 wide (rows two at a time) and 32 wide (four rows at a time).
+void BM_bput(benchmark::State& s) {
+    Blending b(int(s.range(0)), 9);
+    if (s.range(1)) TWLsetopaqueput(); else TWLsettransput();
     for (auto _ : s) TWLbput(2, 100, 50, b.sprite.data());
 }
-BENCHMARK(BM_bput_73x9)->ArgName("opaque")->Arg(0)->Arg(1);
+BENCHMARK(BM_bput)->ArgNames({"width", "opaque"})->Args({73, 0})->Args({73, 1})->Args({100, 0})->Args({32, 0});
 
 // What a call costs around the kernel: a 1x1 sprite, and the 73x9 sprite
 // wholly outside the clip box (the kernel runs on no rows).

@@ -71,10 +71,21 @@ TWL_TARGET_SSE41 __attribute__((always_inline)) inline void blend_sse41(uint8_t*
     blend_bytes<KeepZero>(dst + i, src + i, n - i, map);
 }
 
+// The SSE4.1 rows, inlined where the wider kernels hand mostly drawn blocks
+// over: called out of line from there, their SSE encoding would run with the
+// upper register state dirty and every instruction would wait on the old
+// register value.
 template <bool KeepZero>
-TWL_TARGET_SSE41 void blend_rows_sse41(uint8_t* dst, size_t dst_pitch, const uint8_t* src,
-                                                        size_t src_pitch, size_t n, size_t rows, const uint8_t* map) {
+TWL_TARGET_SSE41 __attribute__((always_inline)) inline void blend_sse41_rows(uint8_t* dst, size_t dst_pitch,
+                                                                             const uint8_t* src, size_t src_pitch,
+                                                                             size_t n, size_t rows, const uint8_t* map) {
     for (; rows; --rows, dst += dst_pitch, src += src_pitch) blend_sse41<KeepZero>(dst, src, n, map);
+}
+
+template <bool KeepZero>
+TWL_TARGET_SSE41 void blend_rows_sse41(uint8_t* dst, size_t dst_pitch, const uint8_t* src, size_t src_pitch, size_t n,
+                                       size_t rows, const uint8_t* map) {
+    blend_sse41_rows<KeepZero>(dst, dst_pitch, src, src_pitch, n, rows, map);
 }
 
 #if TWL_X86
@@ -207,7 +218,7 @@ TWL_TARGET_AVX512 __attribute__((always_inline)) inline void blend_row_pairs(uin
         const __m512i s0 = load64(src), s1 = load64(src_b), d0 = load64(dst), d1 = load64(dst_b);
         const __mmask64 m0 = drawn(s0, ~__mmask64(0)), m1 = drawn(s1, ~__mmask64(0));
         if (dense(m0, 64) || dense(m1, 64)) {
-            blend_rows_sse41<true>(dst, dst_pitch, src, src_pitch, n, 2, map);
+            blend_sse41_rows<true>(dst, dst_pitch, src, src_pitch, n, 2, map);
             continue;
         }
         const __m512i e0 = packed_entries(s0, d0, m0, map), e1 = packed_entries(s1, d1, m1, map);
@@ -353,7 +364,7 @@ TWL_TARGET_AVX512 void blend_rows_avx512(uint8_t* dst, size_t dst_pitch, const u
                 const __m512i d0 = load32x2(dst, dst + p), d1 = load32x2(dst + 2 * p, dst + 3 * p);
                 const __mmask64 m0 = drawn(s0, ~__mmask64(0)), m1 = drawn(s1, ~__mmask64(0));
                 if (dense(m0, 64) || dense(m1, 64)) {
-                    blend_rows_sse41<true>(dst, p, src, q, n, 4, map);
+                    blend_sse41_rows<true>(dst, p, src, q, n, 4, map);
                     continue;
                 }
                 const __m512i e0 = packed_entries(s0, d0, m0, map), e1 = packed_entries(s1, d1, m1, map);
