@@ -303,6 +303,47 @@ TWL_TARGET_AVX512 void blend_stream_avx512(uint8_t* dst, size_t dst_pitch, const
         _mm512_mask_storeu_epi8(end, m, packed_entries(es, ed, m, map));
 }
 
+// Rows of up to 32 pixels in the transparent mode (the last part of
+// blend_rows_avx512, a function of its own so that its loops are compiled
+// apart from the wider ones).
+TWL_TARGET_AVX512 __attribute__((noinline)) void blend_narrow_rows_avx512(uint8_t* dst, size_t dst_pitch,
+                                                                           const uint8_t* src, size_t src_pitch,
+                                                                           size_t n, size_t rows, const uint8_t* map) {
+    const __mmask32 half = _bzhi_u32(~0u, unsigned(n));
+    if (n == 32) {
+        // Four rows at a time, their two blocks looked up together unless
+        // one is mostly drawn.
+        const size_t p = dst_pitch, q = src_pitch;
+        for (; rows >= 4; rows -= 4, dst += 4 * p, src += 4 * q) {
+            const __m512i s0 = load32x2(src, src + q), s1 = load32x2(src + 2 * q, src + 3 * q);
+            const __m512i d0 = load32x2(dst, dst + p), d1 = load32x2(dst + 2 * p, dst + 3 * p);
+            const __mmask64 m0 = drawn(s0, ~__mmask64(0)), m1 = drawn(s1, ~__mmask64(0));
+            if (dense(m0, 64) || dense(m1, 64)) {
+                blend_sse41_rows<true>(dst, p, src, q, n, 4, map);
+                continue;
+            }
+            const __m512i e0 = packed_entries(s0, d0, m0, map), e1 = packed_entries(s1, d1, m1, map);
+            store32x2(dst, dst + p, e0, m0);
+            store32x2(dst + 2 * p, dst + 3 * p, e1, m1);
+        }
+    }
+    for (; rows; rows -= std::min<size_t>(rows, 2), dst += 2 * dst_pitch, src += 2 * src_pitch) {
+        // A last single row pairs with itself, its second half left out.
+        const size_t next = rows > 1 ? 1 : 0;
+        uint8_t* const dst2 = dst + next * dst_pitch;
+        const uint8_t* const src2 = src + next * src_pitch;
+        const __m512i s = n == 32 ? load32x2(src, src2) : load32x2(src, half, src2, half);
+        const __mmask64 m = drawn(s, half | uint64_t(next ? half : 0) << 32);
+        if (dense(m, (1 + next) * n)) {
+            blend_sse41<true>(dst, src, n, map);
+            if (next) blend_sse41<true>(dst2, src2, n, map);
+            continue;
+        }
+        const __m512i d = n == 32 ? load32x2(dst, dst2) : load32x2(dst, half, dst2, half);
+        store32x2(dst, dst2, packed_entries(s, d, m, map), m);
+    }
+}
+
 // The transparent mode in blocks of 64 pixels read with plain loads, none
 // past a row: rows of 64 pixels and more in blocks of 64 and a last one that
 // ends with the row (the pixels the block before it covers left out); rows
@@ -354,39 +395,7 @@ TWL_TARGET_AVX512 void blend_rows_avx512(uint8_t* dst, size_t dst_pitch, const u
                 store32x2(dst, dst + tail, packed_entries(s, load32x2(dst, dst + tail), m, map), m);
         }
     } else {
-        const __mmask32 half = _bzhi_u32(~0u, unsigned(n));
-        if (n == 32) {
-            // Four rows at a time, their two blocks looked up together unless
-            // one is mostly drawn.
-            const size_t p = dst_pitch, q = src_pitch;
-            for (; rows >= 4; rows -= 4, dst += 4 * p, src += 4 * q) {
-                const __m512i s0 = load32x2(src, src + q), s1 = load32x2(src + 2 * q, src + 3 * q);
-                const __m512i d0 = load32x2(dst, dst + p), d1 = load32x2(dst + 2 * p, dst + 3 * p);
-                const __mmask64 m0 = drawn(s0, ~__mmask64(0)), m1 = drawn(s1, ~__mmask64(0));
-                if (dense(m0, 64) || dense(m1, 64)) {
-                    blend_sse41_rows<true>(dst, p, src, q, n, 4, map);
-                    continue;
-                }
-                const __m512i e0 = packed_entries(s0, d0, m0, map), e1 = packed_entries(s1, d1, m1, map);
-                store32x2(dst, dst + p, e0, m0);
-                store32x2(dst + 2 * p, dst + 3 * p, e1, m1);
-            }
-        }
-        for (; rows; rows -= std::min<size_t>(rows, 2), dst += 2 * dst_pitch, src += 2 * src_pitch) {
-            // A last single row pairs with itself, its second half left out.
-            const size_t next = rows > 1 ? 1 : 0;
-            uint8_t* const dst2 = dst + next * dst_pitch;
-            const uint8_t* const src2 = src + next * src_pitch;
-            const __m512i s = n == 32 ? load32x2(src, src2) : load32x2(src, half, src2, half);
-            const __mmask64 m = drawn(s, half | uint64_t(next ? half : 0) << 32);
-            if (dense(m, (1 + next) * n)) {
-                blend_sse41<true>(dst, src, n, map);
-                if (next) blend_sse41<true>(dst2, src2, n, map);
-                continue;
-            }
-            const __m512i d = n == 32 ? load32x2(dst, dst2) : load32x2(dst, half, dst2, half);
-            store32x2(dst, dst2, packed_entries(s, d, m, map), m);
-        }
+        blend_narrow_rows_avx512(dst, dst_pitch, src, src_pitch, n, rows, map);
     }
 }
 #pragma GCC diagnostic pop
