@@ -67,8 +67,9 @@ struct SpriteRun {
     if (v.empty()) return {nullptr, nullptr, 0, 0, 0};
     // Each part is a count or an offset of a visible pixel, none negative: in
     // unsigned arithmetic they widen to sizes at no cost.
-    return {layer + unsigned((y + v.r0) * kLayerWidth + x + v.c0), buffer + 4 + (unsigned(v.r0) * unsigned(width) + unsigned(v.c0)),
-            unsigned(v.c1 - v.c0), unsigned(v.r1 - v.r0), unsigned(width)};
+    return {layer + unsigned((y + v.r0) * kLayerWidth + x + v.c0),
+            buffer + 4 + (unsigned(v.r0) * unsigned(width) + unsigned(v.c0)), unsigned(v.c1 - v.c0),
+            unsigned(v.r1 - v.r0), unsigned(width)};
 }
 
 // Calls row(dst, src, n) once per row of the visible run, top row first.

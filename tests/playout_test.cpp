@@ -19,6 +19,9 @@ namespace {
 
 constexpr int kRate = 48000;
 constexpr size_t kDeviceFrames = 240;
+// A 9 ms floor and a 96-frame fade, with a target that is never given back.
+constexpr host::JitterQueue::Settings kTargetKept = {
+    .floor = 432, .ceiling = kRate / 4, .fade = 96, .shrink_per_second = 0, .hold_seconds = 0};
 
 // A device on the machine's clock: pulls a buffer every 5 ms of virtual time.
 // While `withhold_until` lies ahead the card's blocks are held back, then
@@ -171,7 +174,7 @@ TEST_F(PlayoutTest, PausedCardIsSilenceNotAStall) {
 // the next sound starts from the target the stall left, not one grown by
 // the whole silence.
 TEST(JitterQueue, SilenceAfterTheCardStopsIsNoStall) {
-    host::JitterQueue queue(kRate, {.floor = 432, .ceiling = kRate / 4, .fade = 96, .shrink_per_second = 0, .hold_seconds = 0});
+    host::JitterQueue queue(kRate, kTargetKept);
     std::vector<float> frames(2 * 4000, 0.25f), out(2 * kDeviceFrames);
     queue.push(frames.data(), 1000);
     for (int i = 0; i < 6; ++i) queue.pull(out.data(), kDeviceFrames);  // dry during the stream
@@ -190,7 +193,7 @@ TEST(JitterQueue, SilenceAfterTheCardStopsIsNoStall) {
 // runs the queue dry grows it, so that a longer one a second later plays
 // through; without the growth the longer one would run it dry.
 TEST(JitterQueue, NearMissGrowsTheQueueSoTheNextHoldUpPlaysThrough) {
-    host::JitterQueue queue(kRate, {.floor = 432, .ceiling = kRate / 4, .fade = 96, .shrink_per_second = 0, .hold_seconds = 0});
+    host::JitterQueue queue(kRate, kTargetKept);
     std::vector<float> frames(2 * 4000, 0.25f), out(2 * kDeviceFrames);
     double owed = 0;
     int held = 0;  // milliseconds of production held back

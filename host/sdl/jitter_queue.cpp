@@ -78,7 +78,10 @@ void JitterQueue::pull(float* out, size_t count) {
             // What it ran dry for, and the floor's margin again; a gap
             // shorter than a fade barely showed, and grows it by a fade.
             const uint64_t margin = dry_ < s_.fade ? s_.fade : s_.floor;
-            if (stalled_) target_ = std::min(double(s_.ceiling), target_ + double(dry_ + margin)), hold_ = s_.hold_seconds;
+            if (stalled_) {
+                target_ = std::min(double(s_.ceiling), target_ + double(dry_ + margin));
+                hold_ = s_.hold_seconds;
+            }
             stalled_ = false;
             dry_ = 0;
             from_[0] = last_[0], from_[1] = last_[1];
