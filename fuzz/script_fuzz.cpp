@@ -5,8 +5,11 @@
 // capture folder holding a link to a file beside it, a link to the folder
 // above and a FIFO (held open, so a write would go through rather than
 // wait): each output is written inside the folder and released, or reported,
-// and nothing beside the folder changes.
+// and nothing beside the folder changes. The only other errors a run reports
+// are its own wait-pixel lines whose colour was not seen.
+#include <algorithm>
 #include <memory>
+#include <set>
 
 #include "demo/facilities.h"
 #include "fuzz/common.h"
@@ -67,9 +70,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     using C = host::ScriptEvent::Command;
     size_t outputs = 0;
+    std::set<std::string> waits;  // how an unmet wait's error begins
     for (const host::ScriptEvent& ev : events) {
         check(ev.line >= 1, "an event without its line");
         outputs += ev.command == C::capture || ev.command == C::text || ev.command == C::inspect;
+        if (ev.command == C::wait_pixel) waits.insert("script line " + std::to_string(ev.line) + ": wait-pixel ");
     }
     // Each output costs a picture written: a flood of them is parsed, its
     // names checked, but not run (it would only cost time).
@@ -85,8 +90,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const pc::PowerOff&) {
     }
     check(screen.frame_count() <= kFrames, "the front end went past its frame limit");
-    for (const std::string& e : screen.errors())
-        check(e.rfind("cannot write " + out + "/", 0) == 0, "an error about another file: " + e);
+    for (const std::string& e : screen.errors()) {
+        const bool wait = std::any_of(waits.begin(), waits.end(), [&](const std::string& w) { return e.rfind(w, 0) == 0; });
+        check(wait || e.rfind("cannot write " + out + "/", 0) == 0, "an error about another file: " + e);
+    }
     for (const host::HeadlessFrontEnd::Capture& c : screen.captures())
         check(c.path.rfind(out + "/", 0) == 0 && c.picture.rgb.empty(), "a capture outside the folder or kept");
     for (const host::HeadlessFrontEnd::TextDump& d : screen.text_dumps())
